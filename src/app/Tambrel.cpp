@@ -1,0 +1,20 @@
+#include "app/Tambrel.h"
+
+namespace tambrel {
+
+namespace {
+constexpr std::int16_t kOutputDevice = 1;
+}
+
+Tambrel::Tambrel(MidiPort& port, Platform& platform) : midi(port), platform_(platform), sound_(panel, midi) {
+    panel.button("kEnde").Click = [this] { kEnde_Click(); };
+}
+
+void Tambrel::Form_Load() { midi.MidiOpen(kOutputDevice); }
+
+void Tambrel::kEnde_Click() {
+    midi.MidiClose();
+    platform_.EndApplication();
+}
+
+} // namespace tambrel

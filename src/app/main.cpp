@@ -1,0 +1,22 @@
+#include <QApplication>
+
+#include "app/QtPlatform.h"
+#include "app/Tambrel.h"
+#include "midi/RtMidiPort.h"
+#include "panel/qt/PanelWindow.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    tambrel::ApplyPanelLook();
+
+    tambrel::RtMidiPort port("Tambrel controller");
+    tambrel::QtPlatform platform;
+    tambrel::Tambrel tambrel(port, platform);
+    tambrel::PanelWindow window(tambrel.panel);
+
+    tambrel.Form_Load();
+    window.show();
+    window.widget("kEnde")->setFocus();
+    window.startTimer();
+    return QApplication::exec();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "midi/MidiPort.h"
+
+class RtMidiOut;
+
+namespace tambrel {
+
+// The real output: the platform's usual MIDI system first (ALSA sequencer on Linux, CoreMIDI,
+// Windows MIDI), JACK next. Device n is port index n of the first system that offers that many
+// ports. Any RtMidi error leaves the port unopened, and sends then go nowhere.
+class RtMidiPort final : public MidiPort {
+public:
+    explicit RtMidiPort(std::string clientName);
+    ~RtMidiPort() override;
+
+    bool open(int deviceId) override;
+    void send(std::uint32_t message) override;
+    void close() override;
+
+    // Which MIDI system and port the panel is talking to, for the user's information.
+    const std::string& description() const { return description_; }
+
+private:
+    std::string clientName_;
+    std::unique_ptr<RtMidiOut> out_;
+    std::string description_ = "no MIDI output";
+};
+
+} // namespace tambrel

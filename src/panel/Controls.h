@@ -1,0 +1,206 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tambrel {
+
+// The controls of the window, without a toolkit. They are the only store of the sound, and they
+// keep the window's rules for handlers:
+//  - a value set from code that differs from the current one runs the control's Change (slider,
+//    text box) or Click (check box, option button) handler before the setter returns;
+//  - setting the value a control already has runs nothing;
+//  - a slider's Click comes only from a mouse press and release on it.
+// A view (the Qt window) watches each control and mirrors it; mirroring never raises a handler.
+
+using Handler = std::function<void()>;
+using IndexHandler = std::function<void(int index)>;
+
+class Control {
+public:
+    explicit Control(std::string name) : name_(std::move(name)) {}
+    virtual ~Control() = default;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    const std::string& name() const { return name_; }
+    // Called after every change of the control's state, so a view can follow it.
+    void setViewObserver(Handler observer) { view_ = std::move(observer); }
+
+protected:
+    void notifyView() const {
+        if (view_) view_();
+    }
+
+private:
+    std::string name_;
+    Handler view_;
+};
+
+enum class Orientation { Horizontal, Vertical };
+
+// How the user moved a slider: with the mouse (thumb or track), or with the keys or the wheel.
+enum class SliderInput { Mouse, KeysOrWheel };
+
+struct SliderRange {
+    int min = 0;
+    int max = 127;
+    int smallChange = 1;
+    int largeChange = 8;
+    int tickFrequency = 8;
+    Orientation orientation = Orientation::Horizontal;
+};
+
+class Slider final : public Control {
+public:
+    Slider(std::string name, SliderRange range, int value);
+
+    int Value() const { return value_; }
+    // From code: runs Change when the value differs, never Click. The value is kept inside
+    // Min..Max, as a slider cannot show any other.
+    void setValue(int value);
+
+    // A user action that moved the thumb to `value`: Change when it changed; KeyChange too when
+    // the keys or the wheel moved it.
+    void userMove(int value, SliderInput input);
+    // A mouse button pressed and released on the slider, after whatever change the press made.
+    void userClick();
+
+    const SliderRange& range() const { return range_; }
+
+    Handler Change;
+    Handler Click;
+    Handler KeyChange;
+
+private:
+    bool assign(int value);
+
+    SliderRange range_;
+    int value_;
+};
+
+class CheckBox final : public Control {
+public:
+    CheckBox(std::string name, int value) : Control(std::move(name)), value_(value) {}
+
+    // 0 clear, 1 checked; any other number is kept as it is and counts as clear.
+    int Value() const { return value_; }
+    void setValue(int value);
+    // A click or the space bar: sets 1 when the state is not 1, and 0 when it is.
+    void userToggle() { setValue(value_ == 1 ? 0 : 1); }
+
+    Handler Click;
+
+private:
+    int value_;
+};
+
+class OptionGroup;
+
+class OptionButton final : public Control {
+public:
+    OptionButton(std::string name, OptionGroup& group) : Control(std::move(name)), group_(group) {}
+
+    bool Value() const { return value_; }
+    // Selecting from code: clears the others of the group and runs Click; nothing for one that is
+    // already selected.
+    void select();
+    // A click by the user always runs Click.
+    void userClick();
+
+    Handler Click;
+
+private:
+    friend class OptionGroup;
+    void show(bool value);
+
+    OptionGroup& group_;
+    bool value_ = false;
+};
+
+// The option buttons that exclude one another.
+class OptionGroup {
+public:
+    void add(OptionButton& button) { members_.push_back(&button); }
+    void choose(OptionButton& chosen);
+
+private:
+    std::vector<OptionButton*> members_;
+};
+
+class TextBox final : public Control {
+public:
+    TextBox(std::string name, std::string text) : Control(std::move(name)), text_(std::move(text)) {}
+
+    const std::string& Text() const { return text_; }
+    // From code or from an edit by the user: Change runs when the text differs.
+    void setText(std::string text);
+
+    Handler Change;
+
+private:
+    std::string text_;
+};
+
+class Label final : public Control {
+public:
+    Label(std::string name, std::string caption) : Control(std::move(name)), caption_(std::move(caption)) {}
+
+    const std::string& Caption() const { return caption_; }
+    void setCaption(std::string caption);
+
+private:
+    std::string caption_;
+};
+
+class CommandButton final : public Control {
+public:
+    using Control::Control;
+    void userClick() const {
+        if (Click) Click();
+    }
+
+    Handler Click;
+};
+
+// Many buttons under one name, told apart by their index; one handler per event serves all.
+class ButtonArray {
+public:
+    explicit ButtonArray(std::string name) : name_(std::move(name)) {}
+    const std::string& name() const { return name_; }
+
+    void userClick(int index) const {
+        if (Click) Click(index);
+    }
+    void userMouseDown(int index) const {
+        if (MouseDown) MouseDown(index);
+    }
+    void userMouseUp(int index) const {
+        if (MouseUp) MouseUp(index);
+    }
+
+    IndexHandler Click;
+    IndexHandler MouseDown;
+    IndexHandler MouseUp;
+
+private:
+    std::string name_;
+};
+
+// The window's timer. The application's clock calls tick(); tests call it directly.
+class Timer {
+public:
+    explicit Timer(int intervalMs) : interval_(intervalMs) {}
+    int interval() const { return interval_; }
+    void tick() const {
+        if (OnTimer) OnTimer();
+    }
+
+    Handler OnTimer;
+
+private:
+    int interval_;
+};
+
+} // namespace tambrel

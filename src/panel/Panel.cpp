@@ -1,0 +1,58 @@
+#include "panel/Panel.h"
+
+namespace tambrel {
+
+namespace {
+template <typename T, typename... Args>
+T& Make(std::map<std::string, std::unique_ptr<T>>& into, std::map<std::string, Control*>& all,
+        const std::string& name, Args&&... args) {
+    auto& slot = into[name];
+    slot = std::make_unique<T>(name, std::forward<Args>(args)...);
+    all[name] = slot.get();
+    return *slot;
+}
+} // namespace
+
+Panel::Panel() {
+    for (const auto& spec : Layout()) {
+        switch (spec.kind) {
+        case ControlKind::Slider:
+            Make(sliders_, controls_, spec.name, spec.range, spec.initial);
+            break;
+        case ControlKind::CheckBox:
+            Make(checkBoxes_, controls_, spec.name, spec.initial);
+            break;
+        case ControlKind::OptionButton: {
+            // The option buttons of one group exclude one another.
+            auto& group = optionGroups_[spec.parent];
+            if (!group) group = std::make_unique<OptionGroup>();
+            auto& button = Make(options_, controls_, spec.name, *group);
+            group->add(button);
+            if (spec.initial) group->choose(button);
+            break;
+        }
+        case ControlKind::TextBox:
+            Make(textBoxes_, controls_, spec.name, spec.caption);
+            break;
+        case ControlKind::Label:
+            Make(labels_, controls_, spec.name, spec.caption);
+            break;
+        case ControlKind::CommandButton:
+            Make(buttons_, controls_, spec.name);
+            break;
+        case ControlKind::ArrayButton:
+            if (!arrays_.count(spec.array)) arrays_[spec.array] = std::make_unique<ButtonArray>(spec.array);
+            break;
+        case ControlKind::Group:
+        case ControlKind::Timer:
+            break;
+        }
+    }
+}
+
+Control* Panel::control(const std::string& name) const {
+    auto it = controls_.find(name);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+} // namespace tambrel

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace tambrel {
+
+// What the handlers need of the window toolkit and the operating system beyond the controls.
+// The application passes the real ones; tests pass fakes that record and script them.
+class Platform {
+public:
+    virtual ~Platform() = default;
+    // Processes every queued window event, with the handlers it raises, until none is pending.
+    virtual void LetPendingEventsRun() = 0;
+    // The hourglass pointer over the window while true, the default pointer otherwise.
+    virtual void SetBusyPointer(bool busy) = 0;
+    // Ends the application once the running handler has returned.
+    virtual void EndApplication() = 0;
+    // The folder that holds the application's executable.
+    virtual std::string ApplicationFolder() const = 0;
+    // Holds the user-interface thread; nothing runs meanwhile.
+    virtual void Sleep(int milliseconds) = 0;
+};
+
+} // namespace tambrel

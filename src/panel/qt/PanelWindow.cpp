@@ -1,0 +1,143 @@
+#include "panel/qt/PanelWindow.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QStyleFactory>
+
+#include "panel/qt/Widgets.h"
+
+namespace tambrel {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+Qt::CheckState ShownState(int value) {
+    if (value == 0) return Qt::Unchecked;
+    if (value == 1) return Qt::Checked;
+    return Qt::PartiallyChecked; // a state that is neither clear nor checked
+}
+
+} // namespace
+
+void ApplyPanelLook() {
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QFont font = QApplication::font();
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+    qApp->setStyleSheet("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+                        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+                        " left: 5px; padding: 0px 1px; }"
+                        "QCheckBox, QRadioButton { spacing: 3px; }");
+}
+
+QRect ToPixels(const Rect& t) {
+    return {t.left / kTwipsPerPixel, t.top / kTwipsPerPixel, t.width / kTwipsPerPixel, t.height / kTwipsPerPixel};
+}
+
+PanelWindow::PanelWindow(Panel& panel, QWidget* parent) : QWidget(parent), panel_(panel) {
+    setWindowTitle(kWindowCaption);
+    setFixedSize(kClientWidthTwips / kTwipsPerPixel, kClientHeightTwips / kTwipsPerPixel);
+    for (const auto& spec : Layout()) {
+        QWidget* parentWidget = spec.parent.empty() ? this : widgets_.at(spec.parent);
+        if (QWidget* w = create(spec, parentWidget)) {
+            w->setObjectName(Q(spec.name));
+            w->setGeometry(ToPixels(spec.place));
+            widgets_[spec.name] = w;
+        }
+    }
+    // Black keys take the mouse wherever they overlap a white key.
+    for (const auto& spec : Layout())
+        if (spec.raised) widgets_.at(spec.name)->raise();
+    QWidget* ende = widgets_.at("kEnde");
+    ende->setFocus();
+    connect(&clock_, &QTimer::timeout, this, [this] { panel_.timer().tick(); });
+}
+
+void PanelWindow::startTimer() { clock_.start(panel_.timer().interval()); }
+
+QWidget* PanelWindow::widget(const std::string& name) const {
+    auto it = widgets_.find(name);
+    return it == widgets_.end() ? nullptr : it->second;
+}
+
+QWidget* PanelWindow::create(const ControlSpec& spec, QWidget* parent) {
+    switch (spec.kind) {
+    case ControlKind::Group:
+        return new QGroupBox(Q(spec.caption), parent);
+    case ControlKind::Label: {
+        auto* w = new QLabel(Q(spec.caption), parent);
+        auto& model = panel_.label(spec.name);
+        model.setViewObserver([w, &model] { w->setText(Q(model.Caption())); });
+        return w;
+    }
+    case ControlKind::Slider: {
+        auto* w = new PanelSlider(panel_.slider(spec.name), parent);
+        panel_.slider(spec.name).setViewObserver([w] { w->mirror(); });
+        return w;
+    }
+    case ControlKind::CheckBox: {
+        auto* w = new ModelDrivenButton<QCheckBox>(Q(spec.caption), parent);
+        auto& model = panel_.checkBox(spec.name);
+        w->setTristate(true);
+        auto mirror = [w, &model] {
+            const QSignalBlocker blocker(w);
+            w->setCheckState(ShownState(model.Value()));
+        };
+        mirror();
+        model.setViewObserver(mirror);
+        connect(w, &QCheckBox::clicked, w, [&model] { model.userToggle(); });
+        return w;
+    }
+    case ControlKind::OptionButton: {
+        auto* w = new ModelDrivenButton<QRadioButton>(Q(spec.caption), parent);
+        auto& model = panel_.option(spec.name);
+        w->setAutoExclusive(false); // the model's group excludes
+        auto mirror = [w, &model] {
+            const QSignalBlocker blocker(w);
+            w->setChecked(model.Value());
+        };
+        mirror();
+        model.setViewObserver(mirror);
+        connect(w, &QRadioButton::clicked, w, [&model] { model.userClick(); });
+        return w;
+    }
+    case ControlKind::TextBox: {
+        auto* w = new QLineEdit(Q(spec.caption), parent);
+        auto& model = panel_.textBox(spec.name);
+        model.setViewObserver([w, &model] {
+            if (w->text().toStdString() == model.Text()) return;
+            const QSignalBlocker blocker(w);
+            w->setText(Q(model.Text()));
+        });
+        connect(w, &QLineEdit::textEdited, w, [&model](const QString& text) { model.setText(text.toStdString()); });
+        return w;
+    }
+    case ControlKind::CommandButton: {
+        auto* w = new QPushButton(Q(spec.caption), parent);
+        auto& model = panel_.button(spec.name);
+        connect(w, &QPushButton::clicked, w, [&model] { model.userClick(); });
+        return w;
+    }
+    case ControlKind::ArrayButton: {
+        auto& array = panel_.buttonArray(spec.array);
+        if (spec.array == "kKey") {
+            auto* key = new KeyButton(array, spec.index, parent);
+            key->setText(Q(spec.caption));
+            return key;
+        }
+        auto* w = new QPushButton(Q(spec.caption), parent);
+        const int index = spec.index;
+        connect(w, &QPushButton::clicked, w, [&array, index] { array.userClick(index); });
+        return w;
+    }
+    case ControlKind::Timer:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace tambrel

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+
+#include "panel/Controls.h"
+
+namespace tambrel {
+
+// A slider that forwards the user's moves and clicks to its model. Left, Up and PageUp move
+// towards Min, Right, Down and PageDown towards Max, Home and End to Min and Max, so a vertical
+// thumb (Min at the top) moves the way the arrow points. A click on the track pages towards the
+// click.
+class PanelSlider final : public QSlider {
+public:
+    PanelSlider(Slider& model, QWidget* parent);
+    void mirror();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    Slider& model_;
+    SliderInput input_ = SliderInput::Mouse;
+};
+
+// A check box or option button whose state only the model changes: a click asks the model,
+// and the model's new state is mirrored back.
+template <typename Base>
+class ModelDrivenButton final : public Base {
+public:
+    using Base::Base;
+
+protected:
+    void nextCheckState() override {}
+};
+
+// A key of the on-screen keyboard: any mouse button plays it; the key that got the press gets
+// the release wherever the pointer is then. The space bar does nothing.
+class KeyButton final : public QPushButton {
+public:
+    KeyButton(ButtonArray& keys, int index, QWidget* parent);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    ButtonArray& keys_;
+    int index_;
+    int buttonsDown_ = 0;
+};
+
+} // namespace tambrel

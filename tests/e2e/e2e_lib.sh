@@ -1,0 +1,401 @@
+# Shared helpers for the Tambrel controller end-to-end tests.
+#
+# A scenario script sources this file and then does:
+#
+#   e2e_setup "$APP" "$CAPTURE"   # checks tools, temp dir, cleanup trap, Xvfb
+#   e2e_run_start                 # fresh jackd + capture client + app window
+#   e2e_click X Y                 # real pointer input, window-relative pixels
+#   e2e_run_finish                # stop app, capture, jackd; $E2E_CAPTURE_FILE
+#   e2e_expect_capture <<'EOF'    # compare what reached port "capture"
+#   B0 17 77
+#   EOF
+#
+# e2e_run_start / e2e_run_finish may be repeated in one script; every run gets
+# its own JACK server, its own copy of the app in a clean folder and its own
+# capture file, while the X server is shared.
+#
+# Exit codes: 0 pass, 1 fail, 77 skipped (the environment cannot run it).
+#
+# Tunables (environment):
+#   E2E_SCREENSHOT_DIR  if set, e2e_screenshot (and failures) save PNGs there
+#   E2E_KEEP_TMP=1      keep the temp folder (logs, captures) for inspection
+#   E2E_SETTLE          seconds to wait after the window appears (default 0.5)
+#   E2E_CLICK_GAP       seconds to wait after each click (default 0.1)
+#   E2E_DISPLAY_FIRST   first X display number to try (default 90)
+
+set -u -o pipefail
+
+E2E_WINDOW_TITLE=${E2E_WINDOW_TITLE:-"Tambrel controller"}
+E2E_CAPTURE_CLIENT=tambrel_e2e
+E2E_TEST_NAME=$(basename "${0%.sh}")
+
+E2E_TMP=""
+E2E_XVFB_PID=""
+E2E_JACKD_PID=""
+E2E_CAPTURE_PID=""
+E2E_APP_PID=""
+E2E_REAPER_PID=""
+E2E_WIN=""
+E2E_RUN=0
+E2E_RUN_DIR=""
+E2E_CAPTURE_FILE=""
+
+e2e_log() { echo "e2e: $*" >&2; }
+
+e2e_skip() {
+    echo "SKIP: $*"
+    exit 77
+}
+
+e2e_fail() {
+    echo "FAIL: $*"
+    e2e_screenshot failure
+    exit 1
+}
+
+# True while PID exists and is not a zombie.
+_e2e_alive() {
+    local pid=$1 stat
+    [[ -n $pid && -r /proc/$pid/stat ]] || return 1
+    read -r stat </proc/"$pid"/stat 2>/dev/null || return 1
+    stat=${stat##*) }
+    [[ ${stat%% *} != Z ]]
+}
+
+# _e2e_stop PID SIGNAL TIMEOUT_TENTHS: signal PID, wait for it to go, use
+# SIGKILL when it does not, reap it. Sets _e2e_status to its exit status.
+_e2e_stop() {
+    local pid=$1 sig=$2 tenths=$3 i
+    _e2e_status=0
+    [[ -n $pid ]] || return 0
+    kill -"$sig" "$pid" 2>/dev/null
+    for ((i = 0; i < tenths; i++)); do
+        _e2e_alive "$pid" || break
+        sleep 0.1
+    done
+    if _e2e_alive "$pid"; then
+        e2e_log "pid $pid ignored SIG$sig, killing it"
+        kill -KILL "$pid" 2>/dev/null
+    fi
+    wait "$pid" 2>/dev/null
+    _e2e_status=$?
+}
+
+# Polls COMMAND... every 50 ms for up to TENTHS/10 seconds while WATCH_PID
+# (may be empty) stays alive. Returns 0 once the command succeeds, 1 on
+# timeout, 2 when the watched process died.
+_e2e_poll() {
+    local tenths=$1 watch=$2 i
+    shift 2
+    for ((i = 0; i < tenths * 2; i++)); do
+        "$@" && return 0
+        if [[ -n $watch ]] && ! _e2e_alive "$watch"; then
+            "$@" && return 0
+            return 2
+        fi
+        sleep 0.05
+    done
+    return 1
+}
+
+_e2e_tail() {
+    local f
+    for f in "$@"; do
+        [[ -s $f ]] || continue
+        echo "----- ${f#"$E2E_TMP"/} (last lines) -----"
+        tail -n 20 "$f"
+    done
+}
+
+_e2e_register_pid() { echo "$1" >>"$E2E_TMP/pids"; }
+
+# Watches the test shell: if it is killed outright (no traps run), kills
+# whatever it started and removes the temp folder.
+_e2e_start_reaper() {
+    local parent=$$ tmp=$E2E_TMP
+    (
+        trap 'exit 0' TERM
+        while kill -0 "$parent" 2>/dev/null; do sleep 0.5; done
+        if [[ -f $tmp/pids ]]; then
+            tac "$tmp/pids" | while read -r pid; do kill -KILL "$pid" 2>/dev/null; done
+        fi
+        rm -rf "$tmp"
+    ) </dev/null >/dev/null 2>&1 &
+    E2E_REAPER_PID=$!
+}
+
+_e2e_cleanup() {
+    local rc=$?
+    trap - EXIT INT TERM HUP
+    if [[ $rc -ne 0 && $rc -ne 77 && -n $E2E_TMP ]]; then
+        _e2e_tail "$E2E_TMP"/run*/app.log "$E2E_TMP"/run*/capture.err \
+            "$E2E_TMP"/run*/jackd.log "$E2E_TMP"/xvfb*.log
+    fi
+    _e2e_stop "$E2E_APP_PID" TERM 50
+    _e2e_stop "$E2E_CAPTURE_PID" TERM 50
+    _e2e_stop "$E2E_JACKD_PID" TERM 100
+    _e2e_stop "$E2E_XVFB_PID" TERM 50
+    _e2e_stop "$E2E_REAPER_PID" TERM 20
+    if [[ -n $E2E_TMP && -d $E2E_TMP ]]; then
+        if [[ ${E2E_KEEP_TMP:-0} == 1 ]]; then
+            echo "e2e: kept $E2E_TMP" >&2
+        else
+            rm -rf "$E2E_TMP"
+        fi
+    fi
+    exit "$rc"
+}
+
+_e2e_need() {
+    local c
+    for c in "$@"; do
+        command -v "$c" >/dev/null 2>&1 || e2e_skip "required command '$c' is not installed"
+    done
+}
+
+# e2e_setup APP CAPTURE
+e2e_setup() {
+    [[ $# -eq 2 ]] || { echo "usage: $0 APP_BINARY CAPTURE_BINARY" >&2; exit 2; }
+    E2E_APP_BIN=$1
+    E2E_CAPTURE_BIN=$2
+    [[ -x $E2E_APP_BIN ]] || e2e_fail "app binary '$E2E_APP_BIN' is missing or not executable"
+    [[ -x $E2E_CAPTURE_BIN ]] || e2e_fail "capture binary '$E2E_CAPTURE_BIN' is missing or not executable"
+    _e2e_need jackd jack_lsp Xvfb xdotool awk diff tac
+
+    E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/tambrel-e2e.XXXXXX") || e2e_fail "cannot create a temp folder"
+    trap _e2e_cleanup EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    trap 'exit 129' HUP
+    _e2e_start_reaper
+
+    # Keep Qt and JACK clients from reaching anything outside this test.
+    export JACK_NO_START_SERVER=1
+    mkdir -m 700 "$E2E_TMP/runtime" "$E2E_TMP/config" "$E2E_TMP/cache" "$E2E_TMP/data"
+    export XDG_RUNTIME_DIR=$E2E_TMP/runtime
+    export XDG_CONFIG_HOME=$E2E_TMP/config
+    export XDG_CACHE_HOME=$E2E_TMP/cache
+    export XDG_DATA_HOME=$E2E_TMP/data
+
+    _e2e_start_xvfb
+}
+
+_e2e_display_up() {
+    if command -v xdpyinfo >/dev/null 2>&1; then
+        DISPLAY=$1 xdpyinfo >/dev/null 2>&1
+    else
+        DISPLAY=$1 xdotool getdisplaygeometry >/dev/null 2>&1
+    fi
+}
+
+# The display is ours once it answers and its lock file names our server.
+_e2e_display_ours() {
+    local n=$1 pid=$2 lockpid
+    _e2e_display_up ":$n" || return 1
+    read -r lockpid <"/tmp/.X$n-lock" 2>/dev/null || return 1
+    [[ $lockpid == "$pid" ]]
+}
+
+_e2e_start_xvfb() {
+    local first=${E2E_DISPLAY_FIRST:-90} n pid lockpid log
+    for ((n = first; n < first + 60; n++)); do
+        if [[ -e /tmp/.X$n-lock ]]; then
+            read -r lockpid <"/tmp/.X$n-lock" 2>/dev/null
+            # A lock whose server is gone is stale; Xvfb removes it itself.
+            [[ -n ${lockpid:-} ]] && kill -0 "$lockpid" 2>/dev/null && continue
+        fi
+        log=$E2E_TMP/xvfb-$n.log
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset </dev/null >"$log" 2>&1 &
+        pid=$!
+        _e2e_register_pid "$pid"
+        if _e2e_poll 100 "$pid" _e2e_display_ours "$n" "$pid"; then
+            E2E_XVFB_PID=$pid
+            export DISPLAY=:$n
+            e2e_log "Xvfb on $DISPLAY (pid $pid)"
+            return 0
+        fi
+        # Lost a race for this display number, or the server is broken.
+        _e2e_stop "$pid" TERM 20
+    done
+    _e2e_tail "$E2E_TMP"/xvfb-*.log >&2
+    e2e_skip "could not start Xvfb on any display from :$first"
+}
+
+# Prints the JACK MIDI input ports in the order the server lists them.
+_e2e_midi_inputs() {
+    jack_lsp -p -t 2>/dev/null | awk '
+        /^[^\t]/ { if (name != "" && input && midi) print name
+                   name = $0; input = 0; midi = 0; next }
+        /properties:.*input/ { input = 1 }
+        /midi/ { midi = 1 }
+        END { if (name != "" && input && midi) print name }'
+}
+
+_e2e_capture_ports_up() {
+    local ports
+    ports=$(_e2e_midi_inputs | tr '\n' ' ')
+    [[ $ports == *"$E2E_CAPTURE_CLIENT:capture"* ]]
+}
+
+_e2e_jack_up() { jack_lsp >/dev/null 2>&1; }
+
+_e2e_start_jackd() {
+    E2E_JACK_NAME=tambrel-e2e-$$-$E2E_RUN-$RANDOM
+    export JACK_DEFAULT_SERVER=$E2E_JACK_NAME
+    jackd -n "$E2E_JACK_NAME" --no-realtime -d dummy -r 48000 -p 128 \
+        </dev/null >"$E2E_RUN_DIR/jackd.log" 2>&1 &
+    E2E_JACKD_PID=$!
+    _e2e_register_pid "$E2E_JACKD_PID"
+    if ! _e2e_poll 100 "$E2E_JACKD_PID" _e2e_jack_up; then
+        _e2e_tail "$E2E_RUN_DIR/jackd.log" >&2
+        e2e_skip "the JACK server (jackd -d dummy) did not start"
+    fi
+    e2e_log "jackd '$E2E_JACK_NAME' up (pid $E2E_JACKD_PID)"
+}
+
+_e2e_capture_ready() { grep -qx ready "$E2E_RUN_DIR/capture.out" 2>/dev/null; }
+
+_e2e_start_capture() {
+    E2E_CAPTURE_FILE=$E2E_RUN_DIR/capture.txt
+    "$E2E_CAPTURE_BIN" "$E2E_CAPTURE_CLIENT" "$E2E_CAPTURE_FILE" \
+        </dev/null >"$E2E_RUN_DIR/capture.out" 2>"$E2E_RUN_DIR/capture.err" &
+    E2E_CAPTURE_PID=$!
+    _e2e_register_pid "$E2E_CAPTURE_PID"
+    _e2e_poll 100 "$E2E_CAPTURE_PID" _e2e_capture_ready ||
+        e2e_fail "the capture client did not become ready"
+    _e2e_poll 100 "$E2E_CAPTURE_PID" _e2e_capture_ports_up ||
+        e2e_fail "the capture ports did not appear in jack_lsp"
+    # The app opens MIDI device 1, i.e. the second MIDI input port.
+    local ports
+    ports=$(_e2e_midi_inputs | tr '\n' ' ')
+    [[ $ports == "$E2E_CAPTURE_CLIENT:decoy $E2E_CAPTURE_CLIENT:capture " ]] ||
+        e2e_fail "unexpected MIDI input ports on the server: $ports"
+}
+
+_e2e_find_window() {
+    E2E_WIN=$(xdotool search --onlyvisible --name "$E2E_WINDOW_TITLE" 2>/dev/null | head -n 1)
+    [[ -n $E2E_WIN ]]
+}
+
+_e2e_start_app() {
+    local appdir=$E2E_RUN_DIR/app exe
+    exe=$(basename "$E2E_APP_BIN")
+    mkdir "$appdir"
+    cp "$E2E_APP_BIN" "$appdir/$exe" || e2e_fail "cannot copy the app binary"
+    (cd "$appdir" && QT_QPA_PLATFORM=xcb exec "./$exe") \
+        </dev/null >"$E2E_RUN_DIR/app.log" 2>&1 &
+    E2E_APP_PID=$!
+    _e2e_register_pid "$E2E_APP_PID"
+    _e2e_poll 200 "$E2E_APP_PID" _e2e_find_window ||
+        e2e_fail "no visible window titled '$E2E_WINDOW_TITLE' appeared"
+    e2e_log "app window $E2E_WIN (pid $E2E_APP_PID)"
+    sleep "${E2E_SETTLE:-0.5}"
+    _e2e_alive "$E2E_APP_PID" || e2e_fail "the app exited right after showing its window"
+}
+
+# Starts one run: a fresh JACK server, the capture client, then the app
+# (copied into a clean folder, so it starts without a bank file).
+e2e_run_start() {
+    [[ -n $E2E_TMP ]] || { echo "e2e_run_start before e2e_setup" >&2; exit 2; }
+    E2E_RUN=$((E2E_RUN + 1))
+    E2E_RUN_DIR=$E2E_TMP/run$E2E_RUN
+    mkdir "$E2E_RUN_DIR"
+    _e2e_start_jackd
+    _e2e_start_capture
+    _e2e_start_app
+}
+
+# Stops the app, then the capture client (which writes out everything it
+# received), then the JACK server. $E2E_CAPTURE_FILE stays readable until the
+# script exits.
+e2e_run_finish() {
+    _e2e_alive "$E2E_APP_PID" || e2e_fail "the app died during the scenario"
+    _e2e_stop "$E2E_APP_PID" TERM 50
+    E2E_APP_PID=""
+    _e2e_stop "$E2E_CAPTURE_PID" TERM 50
+    E2E_CAPTURE_PID=""
+    [[ $_e2e_status -eq 0 ]] || e2e_fail "the capture client exited with status $_e2e_status"
+    _e2e_stop "$E2E_JACKD_PID" TERM 100
+    E2E_JACKD_PID=""
+    E2E_WIN=""
+}
+
+# e2e_click X Y [BUTTON]: presses and releases a mouse button at pixel (X, Y)
+# of the app window's client area, after checking the pointer is really there.
+e2e_click() {
+    local x=$1 y=$2 button=${3:-1} try wx wy ok=0
+    local X= Y= WINDOW= SCREEN= WIDTH= HEIGHT=
+    [[ -n $E2E_WIN ]] || e2e_fail "e2e_click without an app window"
+    _e2e_alive "$E2E_APP_PID" || e2e_fail "the app is not running (before clicking at ($x,$y))"
+    eval "$(xdotool getwindowgeometry --shell "$E2E_WIN" 2>/dev/null)"
+    [[ -n $X && -n $Y ]] || e2e_fail "cannot read the geometry of window $E2E_WIN"
+    wx=$X wy=$Y
+    for ((try = 0; try < 3; try++)); do
+        xdotool mousemove --window "$E2E_WIN" "$x" "$y" || continue
+        sleep 0.1
+        X= Y= WINDOW=
+        eval "$(xdotool getmouselocation --shell 2>/dev/null)"
+        [[ -n $X && -n $Y && -n $WINDOW ]] || continue
+        if [[ $X -eq $((wx + x)) && $Y -eq $((wy + y)) && $WINDOW -eq $E2E_WIN ]]; then
+            ok=1
+            break
+        fi
+    done
+    [[ $ok -eq 1 ]] || e2e_fail "pointer did not reach ($x,$y) of window $E2E_WIN"
+    xdotool click --delay 0 "$button" || e2e_fail "xdotool click failed"
+    sleep "${E2E_CLICK_GAP:-0.1}"
+}
+
+# e2e_screenshot NAME: saves the whole screen when E2E_SCREENSHOT_DIR is set.
+e2e_screenshot() {
+    [[ -n ${E2E_SCREENSHOT_DIR:-} && -n ${DISPLAY:-} && -n $E2E_XVFB_PID ]] || return 0
+    command -v import >/dev/null 2>&1 || { e2e_log "no 'import', screenshot skipped"; return 0; }
+    mkdir -p "$E2E_SCREENSHOT_DIR"
+    local f=$E2E_SCREENSHOT_DIR/$E2E_TEST_NAME-run$E2E_RUN-$1.png
+    import -display "$DISPLAY" -window root "$f" 2>/dev/null && e2e_log "screenshot $f"
+    return 0
+}
+
+# e2e_capture_messages FILE: prints "PORT BYTES..." per captured event, in
+# order, without the timestamps. Lines that are not well-formed are kept
+# with a marker so they show up in comparisons.
+e2e_capture_messages() {
+    awk '
+        /^(decoy|capture) [0-9]+( [0-9A-F][0-9A-F])+$/ {
+            line = $1
+            for (i = 3; i <= NF; i++) line = line " " $i
+            print line
+            next
+        }
+        { print "MALFORMED: " $0 }' "$1"
+}
+
+# _e2e_diff EXPECTED_FILE GOT_FILE DESCRIPTION
+_e2e_diff() {
+    if diff -u --label expected --label got "$1" "$2"; then
+        echo "PASS: $3"
+        return 0
+    fi
+    echo "FAIL: $3 (expected vs got above)"
+    return 1
+}
+
+# e2e_expect_capture [FILE] <<'EOF' ... EOF
+# Reads the expected messages, one per line as hex bytes ("B0 17 77"; blank
+# lines and lines starting with # are ignored), and checks that exactly these
+# reached port "capture" in this order and that nothing reached "decoy".
+e2e_expect_capture() {
+    local file=${1:-$E2E_CAPTURE_FILE}
+    local want=$E2E_TMP/expected.$RANDOM got=$E2E_TMP/got.$RANDOM
+    awk 'NF && $1 !~ /^#/ { $1 = $1; print "capture " toupper($0) }' >"$want"
+    e2e_capture_messages "$file" >"$got"
+    _e2e_diff "$want" "$got" "MIDI received on device 1 (capture), none on device 0 (decoy)"
+}
+
+# e2e_compare_captures FILE_A FILE_B: checks two runs sent the same messages.
+e2e_compare_captures() {
+    local a=$E2E_TMP/a.$RANDOM b=$E2E_TMP/b.$RANDOM
+    e2e_capture_messages "$1" >"$a"
+    e2e_capture_messages "$2" >"$b"
+    _e2e_diff "$a" "$b" "both runs sent the same MIDI"
+}

@@ -117,11 +117,28 @@ _e2e_start_reaper() {
         trap 'exit 0' TERM
         while kill -0 "$parent" 2>/dev/null; do sleep 0.5; done
         if [[ -f $tmp/pids ]]; then
+            # Politely first, so that jackd removes its shared memory.
+            tac "$tmp/pids" | while read -r pid; do kill -TERM "$pid" 2>/dev/null; done
+            sleep 3
             tac "$tmp/pids" | while read -r pid; do kill -KILL "$pid" 2>/dev/null; done
         fi
         rm -rf "$tmp"
     ) </dev/null >/dev/null 2>&1 &
     E2E_REAPER_PID=$!
+}
+
+# Removes the semaphores and sockets that a JACK server of an earlier run
+# leaves in /dev/shm when it is killed outright (its name holds the pid of
+# the test shell that started it).
+_e2e_remove_stale_jack_files() {
+    local f pid
+    for f in /dev/shm/jack_sem.*_tambrel-e2e-* /dev/shm/jack_tambrel-e2e-*; do
+        [[ -e $f ]] || continue
+        pid=${f#*tambrel-e2e-}
+        pid=${pid%%-*}
+        [[ $pid =~ ^[0-9]+$ ]] || continue
+        kill -0 "$pid" 2>/dev/null || rm -f -- "$f"
+    done
 }
 
 _e2e_cleanup() {
@@ -156,10 +173,10 @@ _e2e_need() {
 # e2e_setup APP CAPTURE
 e2e_setup() {
     [[ $# -eq 2 ]] || { echo "usage: $0 APP_BINARY CAPTURE_BINARY" >&2; exit 2; }
-    E2E_APP_BIN=$1
-    E2E_CAPTURE_BIN=$2
-    [[ -x $E2E_APP_BIN ]] || e2e_fail "app binary '$E2E_APP_BIN' is missing or not executable"
-    [[ -x $E2E_CAPTURE_BIN ]] || e2e_fail "capture binary '$E2E_CAPTURE_BIN' is missing or not executable"
+    [[ -f $1 && -x $1 ]] || e2e_fail "app binary '$1' is missing or not executable"
+    [[ -f $2 && -x $2 ]] || e2e_fail "capture binary '$2' is missing or not executable"
+    E2E_APP_BIN=$(readlink -f -- "$1")
+    E2E_CAPTURE_BIN=$(readlink -f -- "$2")
     _e2e_need jackd jack_lsp Xvfb xdotool awk diff tac
 
     E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/tambrel-e2e.XXXXXX") || e2e_fail "cannot create a temp folder"
@@ -168,6 +185,7 @@ e2e_setup() {
     trap 'exit 143' TERM
     trap 'exit 129' HUP
     _e2e_start_reaper
+    _e2e_remove_stale_jack_files
 
     # Keep Qt and JACK clients from reaching anything outside this test.
     export JACK_NO_START_SERVER=1
@@ -198,7 +216,7 @@ _e2e_display_ours() {
 
 _e2e_start_xvfb() {
     local first=${E2E_DISPLAY_FIRST:-90} n pid lockpid log
-    for ((n = first; n < first + 60; n++)); do
+    for ((n = first; n < first + 20; n++)); do
         if [[ -e /tmp/.X$n-lock ]]; then
             read -r lockpid <"/tmp/.X$n-lock" 2>/dev/null
             # A lock whose server is gone is stale; Xvfb removes it itself.
@@ -217,7 +235,7 @@ _e2e_start_xvfb() {
         # Lost a race for this display number, or the server is broken.
         _e2e_stop "$pid" TERM 20
     done
-    _e2e_tail "$E2E_TMP"/xvfb-*.log >&2
+    [[ -n ${log:-} ]] && _e2e_tail "$log" >&2
     e2e_skip "could not start Xvfb on any display from :$first"
 }
 

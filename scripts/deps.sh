@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the panel needs and that are missing.
+#   scripts/deps.sh run    what building and running the panel needs
+#   scripts/deps.sh test   that, plus what the tests need (GoogleTest, JACK, Xvfb, xdotool)
+set -euo pipefail
+
+build_packages=(cmake make g++ pkg-config qt6-base-dev librtmidi-dev)
+test_packages=(libgtest-dev libgmock-dev jackd2 libjack-jackd2-dev xvfb xdotool x11-utils imagemagick)
+
+packages=("${build_packages[@]}")
+case "${1:-run}" in
+  run) ;;
+  test) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -eq 0 ]]; then as_root=(); else as_root=(sudo); fi
+echo "Installing missing packages: ${missing[*]}"
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

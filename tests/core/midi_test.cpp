@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "midi/Midi.h"
+
+namespace tambrel {
+namespace {
+
+struct Packing {
+    std::int16_t status, byte1, byte2;
+    std::uint32_t packed;
+};
+
+TEST(MidiSend, PacksStatusThenDataBytesWithTopByteZero) {
+    const Packing cases[] = {
+        {176, 10, 127, 8325808}, // a Control Change
+        {176, 41, 0, 10672},     // a zero data byte is sent, not left out
+        {224, 127, 127, 8355808}, {224, 0, 64, 4194528}, // highest and centre Pitch Bend
+        {144, 60, 64, 4209808},  {128, 60, 64, 4209792}, // Note On, Note Off
+    };
+    for (const auto& c : cases) {
+        RecordingPort port;
+        Midi midi(port);
+        midi.MidiSend(c.status, c.byte1, c.byte2);
+        ASSERT_EQ(port.sent.size(), 1u);
+        EXPECT_EQ(port.sent[0], c.packed) << c.status << " " << c.byte1 << " " << c.byte2;
+        EXPECT_EQ(port.sent[0] >> 24, 0u);
+    }
+}
+
+TEST(MidiSend, KeepsCallOrder) {
+    RecordingPort port;
+    Midi midi(port);
+    midi.MidiSend(176, 23, 37);
+    midi.MidiSend(176, 27, 37);
+    midi.MidiSend(144, 48, 64);
+    EXPECT_EQ(port.messages(), (std::vector<ShortMessage>{{176, 23, 37}, {176, 27, 37}, {144, 48, 64}}));
+}
+
+// A data byte of 128 or more would reach the synthesizer as a status byte; such a message, or one
+// whose status is not a status byte, never leaves.
+TEST(MidiSend, DropsMessagesWithBytesOutsideTheirRanges) {
+    const Packing rejected[] = {{144, 128, 64, 0}, {144, -1, 64, 0},  {128, 200, 64, 0},
+                                {176, 10, 128, 0}, {127, 10, 0, 0},   {256, 10, 0, 0}, {0, 0, 0, 0}};
+    RecordingPort port;
+    Midi midi(port);
+    for (const auto& c : rejected) midi.MidiSend(c.status, c.byte1, c.byte2);
+    EXPECT_TRUE(port.sent.empty());
+    midi.MidiSend(255, 127, 0);
+    midi.MidiSend(128, 0, 0);
+    EXPECT_EQ(port.sent.size(), 2u);
+}
+
+TEST(MidiOpen, OpensTheNumberedDeviceAndSendsGoNowhereWhenItIsMissing) {
+    RecordingPort port;
+    Midi midi(port);
+    midi.MidiOpen(1);
+    EXPECT_EQ(port.openedDevice, 1);
+    EXPECT_TRUE(midi.isOpen());
+
+    NullPort none;
+    Midi unopened(none);
+    unopened.MidiOpen(1);
+    EXPECT_FALSE(unopened.isOpen());
+    unopened.MidiSend(176, 10, 0); // goes nowhere, without a trace
+    unopened.MidiClose();
+}
+
+} // namespace
+} // namespace tambrel

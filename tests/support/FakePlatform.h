@@ -1,0 +1,44 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "panel/Platform.h"
+
+namespace tambrel::testing {
+
+// A platform that records what the handlers asked of it. Actions queued with `whenEventsRun`
+// play the part of window events that arrive at the next "let pending events run".
+class FakePlatform final : public Platform {
+public:
+    void LetPendingEventsRun() override {
+        ++eventRuns;
+        log.push_back("events");
+        auto pending = std::move(queued);
+        queued.clear();
+        for (auto& action : pending) action();
+    }
+    void SetBusyPointer(bool busy) override { log.push_back(busy ? "busy" : "default pointer"); }
+    void EndApplication() override {
+        ended = true;
+        log.push_back("end");
+    }
+    std::string ApplicationFolder() const override { return folder; }
+    void Sleep(int milliseconds) override {
+        sleeps.push_back(milliseconds);
+        log.push_back("sleep " + std::to_string(milliseconds));
+    }
+
+    void whenEventsRun(std::function<void()> action) { queued.push_back(std::move(action)); }
+
+    std::string folder = ".";
+    std::deque<std::function<void()>> queued;
+    std::vector<std::string> log;
+    std::vector<int> sleeps;
+    int eventRuns = 0;
+    bool ended = false;
+};
+
+} // namespace tambrel::testing

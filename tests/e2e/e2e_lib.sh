@@ -117,10 +117,10 @@ _e2e_start_reaper() {
         trap 'exit 0' TERM
         while kill -0 "$parent" 2>/dev/null; do sleep 0.5; done
         if [[ -f $tmp/pids ]]; then
-            # Politely first, so that jackd removes its shared memory.
-            tac "$tmp/pids" | while read -r pid; do kill -TERM "$pid" 2>/dev/null; done
-            sleep 3
-            tac "$tmp/pids" | while read -r pid; do kill -KILL "$pid" 2>/dev/null; done
+            # One at a time, newest first, as _e2e_cleanup does: the capture
+            # client must leave before jackd, or both hang until killed and
+            # jackd leaves its shared memory behind.
+            tac "$tmp/pids" | while read -r pid; do _e2e_stop "$pid" TERM 50; done
         fi
         rm -rf "$tmp"
     ) </dev/null >/dev/null 2>&1 &
@@ -138,6 +138,18 @@ _e2e_remove_stale_jack_files() {
         pid=${pid%%-*}
         [[ $pid =~ ^[0-9]+$ ]] || continue
         kill -0 "$pid" 2>/dev/null || rm -f -- "$f"
+    done
+}
+
+# Removes the temp folders of earlier runs whose shell was killed outright.
+_e2e_remove_stale_tmp() {
+    local d pid
+    for d in "${TMPDIR:-/tmp}"/tambrel-e2e.*.*; do
+        [[ -d $d ]] || continue
+        pid=${d##*/tambrel-e2e.}
+        pid=${pid%%.*}
+        [[ $pid =~ ^[0-9]+$ ]] || continue
+        kill -0 "$pid" 2>/dev/null || rm -rf -- "$d"
     done
 }
 
@@ -179,7 +191,8 @@ e2e_setup() {
     E2E_CAPTURE_BIN=$(readlink -f -- "$2")
     _e2e_need jackd jack_lsp Xvfb xdotool awk diff tac
 
-    E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/tambrel-e2e.XXXXXX") || e2e_fail "cannot create a temp folder"
+    _e2e_remove_stale_tmp
+    E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/tambrel-e2e.$$.XXXXXX") || e2e_fail "cannot create a temp folder"
     trap _e2e_cleanup EXIT
     trap 'exit 130' INT
     trap 'exit 143' TERM

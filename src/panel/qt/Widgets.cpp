@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
 namespace tambrel {
@@ -19,6 +21,38 @@ PanelSlider::PanelSlider(Slider& model, QWidget* parent) : QSlider(parent), mode
     setInvertedAppearance(vertical); // Min at the top
     mirror();
     connect(this, &QSlider::valueChanged, this, [this](int value) { model_.userMove(value, input_); });
+    connect(&pageRepeat_, &QTimer::timeout, this, &PanelSlider::repeatPaging);
+}
+
+QAbstractSlider::SliderAction PanelSlider::pageTowards(QPoint point) const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const bool vertical = orientation() == Qt::Vertical;
+    const int at = vertical ? point.y() : point.x();
+    // Min lies at the top of a vertical slider and at the left of a horizontal one.
+    if (at < (vertical ? handle.top() : handle.left())) return SliderPageStepSub;
+    if (at > (vertical ? handle.bottom() : handle.right())) return SliderPageStepAdd;
+    return SliderNoAction;
+}
+
+void PanelSlider::mousePressEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    const SliderAction action = event->button() == Qt::LeftButton ? pageTowards(point) : SliderNoAction;
+    if (action == SliderNoAction) return QSlider::mousePressEvent(event);
+    // A press beside the thumb, anywhere across the slider, pages towards it, and keeps paging
+    // while the button is held until the thumb reaches the pointer.
+    event->accept();
+    pagePoint_ = point;
+    triggerAction(action);
+    pageRepeat_.start(500);
+}
+
+void PanelSlider::repeatPaging() {
+    const SliderAction action = pageTowards(pagePoint_);
+    if (action == SliderNoAction) return pageRepeat_.stop();
+    triggerAction(action);
+    pageRepeat_.start(50);
 }
 
 void PanelSlider::mirror() {
@@ -66,6 +100,7 @@ void PanelSlider::wheelEvent(QWheelEvent* event) {
 }
 
 void PanelSlider::mouseReleaseEvent(QMouseEvent* event) {
+    pageRepeat_.stop();
     QSlider::mouseReleaseEvent(event);
     if (event->buttons() == Qt::NoButton) model_.userClick();
 }

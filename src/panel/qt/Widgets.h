@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTimer>
 
 #include "panel/Controls.h"
 
@@ -21,11 +22,18 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The page step towards `point`, or none when the thumb is under it.
+    SliderAction pageTowards(QPoint point) const;
+    void repeatPaging();
+
     Slider& model_;
     SliderInput input_ = SliderInput::Mouse;
+    QTimer pageRepeat_;
+    QPoint pagePoint_;
 };
 
 // A check box or option button whose state only the model changes: a click asks the model,

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QSlider>
+#include <QTest>
+
+#include "panel/qt/PanelWindow.h"
+#include "support/Rig.h"
+
+namespace tambrel::testing {
+namespace {
+
+constexpr int CC = 176;
+
+class WidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        rig.take();
+    }
+    template <typename W = QWidget>
+    W* widget(const char* name) {
+        auto* w = qobject_cast<W*>(window.widget(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QSlider* slider(const char* name) { return widget<QSlider>(name); }
+
+    Rig rig;
+    PanelWindow window{rig.panel};
+};
+
+TEST_F(WidgetTest, ClickOnAVerticalTrackPagesTowardsTheClickAndSends) {
+    auto* sA = slider("sA");
+    QTest::mouseClick(sA, Qt::LeftButton, {}, QPoint(sA->width() / 2, sA->height() - 4));
+    EXPECT_EQ(rig.panel.slider("sA").Value(), 8);
+    EXPECT_EQ(rig.take(), (Messages{{CC, 23, 119}, {CC, 27, 119}, {CC, 31, 119}, {CC, 10, 119}}));
+    EXPECT_EQ(slider("sA2")->value(), 8); // the copies show on the oscillators' sliders
+
+    QTest::mouseClick(sA, Qt::LeftButton, {}, QPoint(sA->width() / 2, 2)); // above the thumb: back up
+    EXPECT_EQ(rig.panel.slider("sA").Value(), 0);
+}
+
+TEST_F(WidgetTest, ArrowsPagesAndHomeEndMoveTheWayTheyPoint) {
+    struct Case {
+        const char* slider;
+        int start;
+        Qt::Key key;
+        int expected;
+    };
+    const Case cases[] = {
+        {"sA1", 10, Qt::Key_Down, 11},     {"sA1", 10, Qt::Key_Up, 9},      {"sA1", 10, Qt::Key_Right, 11},
+        {"sA1", 10, Qt::Key_Left, 9},      {"sA1", 10, Qt::Key_PageDown, 18}, {"sA1", 10, Qt::Key_PageUp, 2},
+        {"sA1", 10, Qt::Key_Home, 0},      {"sA1", 10, Qt::Key_End, 127},
+        {"sDetune2", 50, Qt::Key_PageUp, 42}, {"sDetune2", 50, Qt::Key_PageDown, 58},
+        {"sDetune2", 50, Qt::Key_Left, 49},   {"sDetune2", 50, Qt::Key_Right, 51},
+        {"sDetune2", 50, Qt::Key_Home, 0},    {"sCutoff", 1000, Qt::Key_PageUp, 936},
+    };
+    for (const auto& c : cases) {
+        rig.panel.slider(c.slider).setValue(c.start);
+        auto* w = slider(c.slider);
+        w->setFocus();
+        QTest::keyClick(w, c.key);
+        EXPECT_EQ(rig.panel.slider(c.slider).Value(), c.expected) << c.slider << " key " << c.key;
+        EXPECT_EQ(w->value(), c.expected);
+    }
+    rig.take();
+    rig.panel.slider("sA1").setValue(0);
+    rig.take();
+    QTest::keyClick(slider("sA1"), Qt::Key_Down);
+    EXPECT_EQ(rig.take(), (Messages{{CC, 23, 126}}));
+}
+
+TEST_F(WidgetTest, ClickOnlySlidersSendOnAClickThatLeavesTheValueAndOnKeys) {
+    auto* volume = slider("sVolume");
+    // The thumb stands at the left end: a click on it moves nothing and still sends.
+    QTest::mouseClick(volume, Qt::LeftButton, {}, QPoint(4, volume->height() / 2));
+    EXPECT_EQ(rig.take(), (Messages{{CC, 41, 0}}));
+
+    QTest::keyClick(volume, Qt::Key_Right);
+    QTest::keyClick(volume, Qt::Key_PageDown);
+    EXPECT_EQ(rig.take(), (Messages{{CC, 41, 1}, {CC, 41, 4}}));
+
+    auto* sustain = slider("sFS");
+    QTest::keyClick(sustain, Qt::Key_Down);
+    EXPECT_EQ(rig.take(), (Messages{{CC, 19, 126}}));
+
+    rig.panel.slider("sVolume").setValue(100); // from code: silent
+    EXPECT_TRUE(rig.take().empty());
+    EXPECT_EQ(volume->value(), 100);
+}
+
+TEST_F(WidgetTest, FocusStartsOnEndeAndGivingASliderTheFocusSendsNothing) {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(QApplication::focusWidget(), window.widget("kEnde"));
+    for (const char* name : {"sA", "sDetune2", "sResonance"}) slider(name)->setFocus();
+    QTest::keyClick(&window, Qt::Key_Tab);
+    EXPECT_TRUE(rig.take().empty());
+}
+
+TEST_F(WidgetTest, CheckBoxShowsItsStateAndAClickSetsOneOrZero) {
+    auto* square = widget<QCheckBox>("cSquare1");
+    rig.panel.checkBox("cSquare1").setValue(2);
+    EXPECT_EQ(square->checkState(), Qt::PartiallyChecked);
+    rig.take();
+    QTest::mouseClick(square, Qt::LeftButton, {}, QPoint(6, square->height() / 2));
+    EXPECT_EQ(rig.panel.checkBox("cSquare1").Value(), 1);
+    EXPECT_EQ(square->checkState(), Qt::Checked);
+    QTest::keyClick(square, Qt::Key_Space);
+    EXPECT_EQ(rig.panel.checkBox("cSquare1").Value(), 0);
+    EXPECT_EQ(rig.take(), (Messages{{CC, 37, 4}, {CC, 37, 0}}));
+}
+
+TEST_F(WidgetTest, OptionButtonsExcludeOneAnother) {
+    auto* run = window.widget("oRun");
+    QTest::mouseClick(run, Qt::LeftButton, {}, QPoint(6, run->height() / 2));
+    EXPECT_TRUE(rig.panel.option("oRun").Value());
+    EXPECT_FALSE(rig.panel.option("oIdle").Value());
+    EXPECT_FALSE(qobject_cast<QAbstractButton*>(window.widget("oIdle"))->isChecked());
+}
+
+TEST_F(WidgetTest, KeysTakeAnyMouseButtonAndBlackKeysLieAboveWhiteKeys) {
+    std::vector<std::string> events;
+    auto& keys = rig.panel.buttonArray("kKey");
+    keys.MouseDown = [&](int i) { events.push_back("down " + std::to_string(i)); };
+    keys.MouseUp = [&](int i) { events.push_back("up " + std::to_string(i)); };
+
+    // Where C sharp overlaps C, the black key takes the mouse.
+    const QRect black = ToPixels(PlaceInWindow("kKey(1001)"));
+    EXPECT_EQ(window.childAt(black.left() + 2, black.top() + 5), window.widget("kKey(1001)"));
+    const QRect white = ToPixels(PlaceInWindow("kKey(1000)"));
+    EXPECT_EQ(window.childAt(white.left() + 2, white.bottom() - 3), window.widget("kKey(1000)"));
+
+    QTest::mouseClick(window.widget("kKey(1000)"), Qt::RightButton);
+    QTest::mouseClick(window.widget("kKey(1001)"), Qt::MiddleButton);
+    QTest::keyClick(window.widget("kKey(1002)"), Qt::Key_Space);
+    EXPECT_EQ(events, (std::vector<std::string>{"down 1000", "up 1000", "down 1001", "up 1001"}));
+}
+
+TEST_F(WidgetTest, WindowHasItsCaptionAndFixedClientArea) {
+    EXPECT_EQ(window.windowTitle(), "Tambrel controller");
+    EXPECT_EQ(window.size(), QSize(745, 446));
+    EXPECT_EQ(window.widget("kMemLoad(9)")->geometry(), QRect(40, 44, 25, 17));
+    EXPECT_EQ(window.widget("Frame20")->geometry(), QRect(4, 8, 117, 321));
+}
+
+} // namespace
+} // namespace tambrel::testing
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    tambrel::ApplyPanelLook();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -6,7 +6,10 @@ namespace {
 constexpr std::int16_t kOutputDevice = 1;
 }
 
-Tambrel::Tambrel(MidiPort& port, Platform& platform) : midi(port), platform_(platform), sound_(panel, midi) {
+Tambrel::Tambrel(MidiPort& port, Platform& platform) : Tambrel(port, platform, fixedSeedRandom_) {}
+
+Tambrel::Tambrel(MidiPort& port, Platform& platform, RandomSource& random)
+    : midi(port), platform_(platform), sound_(panel, midi, platform, random) {
     panel.button("kEnde").Click = [this] { kEnde_Click(); };
 }
 

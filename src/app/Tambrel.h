@@ -12,6 +12,8 @@ namespace tambrel {
 class Tambrel {
 public:
     Tambrel(MidiPort& port, Platform& platform);
+    // With a random source of the caller's instead of the fixed-seed one.
+    Tambrel(MidiPort& port, Platform& platform, RandomSource& random);
 
     // The window's load: opens MIDI output device 1.
     void Form_Load();
@@ -22,6 +24,7 @@ public:
     Midi midi;
 
 private:
+    FixedSeedRandom fixedSeedRandom_;
     Platform& platform_;
     SoundHandlers sound_;
 };

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "sound/WholePatch.h"
+
 namespace tambrel {
 
 namespace {
@@ -10,8 +12,17 @@ constexpr std::array<const char*, 4> kWaveforms{"cTri", "cSaw", "cSquare", "cNoi
 constexpr std::array<const char*, 3> kOscillators{"1", "2", "3"};
 } // namespace
 
-SoundHandlers::SoundHandlers(Panel& panel, Midi& midi) : panel_(panel), midi_(midi) {
+SoundHandlers::SoundHandlers(Panel& panel, Midi& midi, Platform& platform, RandomSource& random)
+    : panel_(panel), midi_(midi), platform_(platform), random_(random) {
     for (const auto& row : ControllerMap()) bind(row);
+    panel_.button("Command1").Click = [this] { Command1_Click(); };
+}
+
+void SoundHandlers::Command1_Click() {
+    RandomPatch(panel_, random_);
+    platform_.LetPendingEventsRun();
+    SendAllParameters(panel_, midi_);
+    platform_.LetPendingEventsRun();
 }
 
 void SoundHandlers::bind(const ControllerRow& row) {

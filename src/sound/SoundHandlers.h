@@ -4,7 +4,9 @@
 
 #include "midi/Midi.h"
 #include "panel/Panel.h"
+#include "panel/Platform.h"
 #include "sound/ControllerMap.h"
+#include "sound/RandomPatch.h"
 
 namespace tambrel {
 
@@ -13,7 +15,7 @@ namespace tambrel {
 // three oscillators, whose own handlers send on the way.
 class SoundHandlers {
 public:
-    SoundHandlers(Panel& panel, Midi& midi);
+    SoundHandlers(Panel& panel, Midi& midi, Platform& platform, RandomSource& random);
 
     // sA_Change, sD_Change, sS_Change, sR_Change; `stage` is "A", "D", "S" or "R".
     void GlobalEnvelope_Change(std::string_view stage);
@@ -21,12 +23,17 @@ public:
     void GlobalWaveform_Click();
     // Every other sound control's handler.
     void Send(const ControllerRow& row);
+    // "Randomize": a random patch, then the whole patch once more; pending window events run
+    // after each.
+    void Command1_Click();
 
 private:
     void bind(const ControllerRow& row);
 
     Panel& panel_;
     Midi& midi_;
+    Platform& platform_;
+    RandomSource& random_;
 };
 
 } // namespace tambrel

@@ -148,7 +148,7 @@ _e2e_remove_stale_tmp() {
         [[ -d $d ]] || continue
         pid=${d##*/tambrel-e2e.}
         pid=${pid%%.*}
-        [[ $pid =~ ^[0-9]+$ ]] || continue
+        [[ $pid =~ ^[0-9]+$ && ! -e $d/.kept ]] || continue
         kill -0 "$pid" 2>/dev/null || rm -rf -- "$d"
     done
 }
@@ -167,6 +167,7 @@ _e2e_cleanup() {
     _e2e_stop "$E2E_REAPER_PID" TERM 20
     if [[ -n $E2E_TMP && -d $E2E_TMP ]]; then
         if [[ ${E2E_KEEP_TMP:-0} == 1 ]]; then
+            touch "$E2E_TMP/.kept"
             echo "e2e: kept $E2E_TMP" >&2
         else
             rm -rf "$E2E_TMP"

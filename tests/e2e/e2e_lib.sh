@@ -402,9 +402,9 @@ e2e_capture_messages() {
         { print "MALFORMED: " $0 }' "$1"
 }
 
-# _e2e_diff EXPECTED_FILE GOT_FILE DESCRIPTION
+# _e2e_diff EXPECTED_FILE GOT_FILE DESCRIPTION [LABEL_1 LABEL_2]
 _e2e_diff() {
-    if diff -u --label expected --label got "$1" "$2"; then
+    if diff -u --label "${4:-expected}" --label "${5:-got}" "$1" "$2"; then
         echo "PASS: $3"
         return 0
     fi
@@ -429,5 +429,5 @@ e2e_compare_captures() {
     local a=$E2E_TMP/a.$RANDOM b=$E2E_TMP/b.$RANDOM
     e2e_capture_messages "$1" >"$a"
     e2e_capture_messages "$2" >"$b"
-    _e2e_diff "$a" "$b" "both runs sent the same MIDI"
+    _e2e_diff "$a" "$b" "both runs sent the same MIDI" "first run" "second run"
 }

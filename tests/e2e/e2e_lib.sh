@@ -18,7 +18,7 @@
 #
 # Tunables (environment):
 #   E2E_SCREENSHOT_DIR  if set, e2e_screenshot (and failures) save PNGs there
-#   E2E_KEEP_TMP=1      keep the temp folder (logs, captures) for inspection
+#   E2E_KEEP_TMP=1      keep the temp folder (logs, captures) after the run
 #   E2E_SETTLE          seconds to wait after the window appears (default 0.5)
 #   E2E_CLICK_GAP       seconds to wait after each click (default 0.1)
 #   E2E_DISPLAY_FIRST   first X display number to try (default 90)
@@ -356,7 +356,9 @@ e2e_run_finish() {
 # of the app window's client area, after checking the pointer is really there.
 e2e_click() {
     local x=$1 y=$2 button=${3:-1} try wx wy ok=0
-    local X= Y= WINDOW= SCREEN= WIDTH= HEIGHT=
+    # Set by the eval'd "xdotool ... --shell" output.
+    # shellcheck disable=SC2034
+    local X='' Y='' WINDOW='' SCREEN='' WIDTH='' HEIGHT=''
     [[ -n $E2E_WIN ]] || e2e_fail "e2e_click without an app window"
     _e2e_alive "$E2E_APP_PID" || e2e_fail "the app is not running (before clicking at ($x,$y))"
     eval "$(xdotool getwindowgeometry --shell "$E2E_WIN" 2>/dev/null)"
@@ -365,7 +367,7 @@ e2e_click() {
     for ((try = 0; try < 3; try++)); do
         xdotool mousemove --window "$E2E_WIN" "$x" "$y" || continue
         sleep 0.1
-        X= Y= WINDOW=
+        X='' Y='' WINDOW=''
         eval "$(xdotool getmouselocation --shell 2>/dev/null)"
         [[ -n $X && -n $Y && -n $WINDOW ]] || continue
         if [[ $X -eq $((wx + x)) && $Y -eq $((wy + y)) && $WINDOW -eq $E2E_WIN ]]; then
@@ -408,11 +410,12 @@ _e2e_diff() {
         echo "PASS: $3"
         return 0
     fi
-    echo "FAIL: $3 (expected vs got above)"
+    echo "FAIL: $3 (differences above)"
     return 1
 }
 
 # e2e_expect_capture [FILE] <<'EOF' ... EOF
+# shellcheck disable=SC2120
 # Reads the expected messages, one per line as hex bytes ("B0 17 77"; blank
 # lines and lines starting with # are ignored), and checks that exactly these
 # reached port "capture" in this order and that nothing reached "decoy".

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QSlider>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "panel/qt/PanelWindow.h"
 #include "support/Rig.h"
@@ -82,6 +83,17 @@ TEST_F(WidgetTest, ClickOnlySlidersSendOnAClickThatLeavesTheValueAndOnKeys) {
     QTest::keyClick(volume, Qt::Key_Right);
     QTest::keyClick(volume, Qt::Key_PageDown);
     EXPECT_EQ(rig.take(), (Messages{{CC, 41, 1}, {CC, 41, 4}}));
+
+    // The wheel, too, moves the slider without a click.
+    const QPoint middle(volume->width() / 2, volume->height() / 2);
+    QWheelEvent wheel(middle, volume->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(volume, &wheel);
+    const auto wheeled = rig.take();
+    ASSERT_EQ(wheeled.size(), 1u);
+    EXPECT_EQ(wheeled[0].byte1, 41);
+    EXPECT_EQ(wheeled[0].byte2, rig.panel.slider("sVolume").Value());
+    EXPECT_NE(rig.panel.slider("sVolume").Value(), 4);
 
     auto* sustain = slider("sFS");
     QTest::keyClick(sustain, Qt::Key_Down);

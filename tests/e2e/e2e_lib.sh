@@ -274,7 +274,7 @@ _e2e_jack_up() { jack_lsp >/dev/null 2>&1; }
 _e2e_start_jackd() {
     E2E_JACK_NAME=tambrel-e2e-$$-$E2E_RUN-$RANDOM
     export JACK_DEFAULT_SERVER=$E2E_JACK_NAME
-    jackd -n "$E2E_JACK_NAME" --no-realtime -d dummy -r 48000 -p 128 \
+    jackd -n "$E2E_JACK_NAME" --no-realtime -d dummy -r 48000 -p "${E2E_JACK_PERIOD:-1024}" \
         </dev/null >"$E2E_RUN_DIR/jackd.log" 2>&1 &
     E2E_JACKD_PID=$!
     _e2e_register_pid "$E2E_JACKD_PID"
@@ -411,6 +411,9 @@ _e2e_diff() {
         return 0
     fi
     echo "FAIL: $3 (differences above)"
+    local xruns
+    xruns=$(grep -l 'XRun' "$E2E_TMP"/run*/jackd.log 2>/dev/null | tr '\n' ' ')
+    [[ -n $xruns ]] && echo "NOTE: the JACK server missed cycles (XRun) in $xruns- MIDI of a missed cycle is lost by the rig itself"
     return 1
 }
 

@@ -17,8 +17,8 @@ SliderRange Horizontal(int max, int largeChange, int tickFrequency) {
     return {0, max, 1, largeChange, tickFrequency, Orientation::Horizontal};
 }
 
-ControlSpec Spec(std::string name, ControlKind kind, std::string caption, std::string parent, Rect place) {
-    ControlSpec s;
+LayoutRow Row(std::string name, ControlKind kind, std::string caption, std::string parent, Rect place) {
+    LayoutRow s;
     s.name = std::move(name);
     s.kind = kind;
     s.caption = std::move(caption);
@@ -29,42 +29,42 @@ ControlSpec Spec(std::string name, ControlKind kind, std::string caption, std::s
 
 class Builder {
 public:
-    std::vector<ControlSpec> specs;
+    std::vector<LayoutRow> rows;
 
     void group(const std::string& name, const std::string& caption, const std::string& parent, Rect place) {
-        add(Spec(name, ControlKind::Group, caption, parent, place));
+        add(Row(name, ControlKind::Group, caption, parent, place));
     }
     void label(const std::string& name, const std::string& caption, const std::string& parent, Rect place) {
-        add(Spec(name, ControlKind::Label, caption, parent, place));
+        add(Row(name, ControlKind::Label, caption, parent, place));
     }
     void slider(const std::string& name, const std::string& parent, Rect place, SliderRange range,
                 int initial = 0) {
-        ControlSpec s = Spec(name, ControlKind::Slider, "", parent, place);
+        LayoutRow s = Row(name, ControlKind::Slider, "", parent, place);
         s.range = range;
         s.initial = initial;
         add(std::move(s));
     }
     void checkBox(const std::string& name, const std::string& caption, const std::string& parent, Rect place,
                   int initial = 0) {
-        ControlSpec s = Spec(name, ControlKind::CheckBox, caption, parent, place);
+        LayoutRow s = Row(name, ControlKind::CheckBox, caption, parent, place);
         s.initial = initial;
         add(std::move(s));
     }
     void option(const std::string& name, const std::string& caption, const std::string& parent, Rect place,
                 bool selected) {
-        ControlSpec s = Spec(name, ControlKind::OptionButton, caption, parent, place);
+        LayoutRow s = Row(name, ControlKind::OptionButton, caption, parent, place);
         s.initial = selected ? 1 : 0;
         add(std::move(s));
     }
     void arrayButton(const std::string& array, int index, const std::string& caption, const std::string& parent,
                      Rect place, bool raised = false) {
-        ControlSpec s = Spec(array + "(" + std::to_string(index) + ")", ControlKind::ArrayButton, caption, parent, place);
+        LayoutRow s = Row(array + "(" + std::to_string(index) + ")", ControlKind::ArrayButton, caption, parent, place);
         s.array = array;
         s.index = index;
         s.raised = raised;
         add(std::move(s));
     }
-    void add(ControlSpec spec) { specs.push_back(std::move(spec)); }
+    void add(LayoutRow entry) { rows.push_back(std::move(entry)); }
 
     // Four vertical envelope sliders with their letters underneath.
     void envelope(const std::string& frame, const std::string& caption, const std::string& parent, Rect place,
@@ -92,7 +92,7 @@ void BuildGlobal(Builder& b) {
     b.slider("sVolume", "Frame27", {120, 180, 1455, 255}, Horizontal(127, 3, 16));
     b.waveform("Frame25", "Frame20", "");
     b.label("Label1", "Note Offset:", "Frame20", {180, 4140, 975, 195});
-    b.add(Spec("tNoteOffset", ControlKind::TextBox, "48", "Frame20", {1260, 4080, 375, 285}));
+    b.add(Row("tNoteOffset", ControlKind::TextBox, "48", "Frame20", {1260, 4080, 375, 285}));
     b.checkBox("cHold", "Note Hold", "Frame20", {180, 4500, 1335, 195});
 }
 
@@ -173,7 +173,7 @@ void BuildKeyboard(Builder& b) {
     b.arrayButton("kKey", kRestKeyIndex, "0", "", {10620, top, width, 915});
 }
 
-std::vector<ControlSpec> BuildLayout() {
+std::vector<LayoutRow> BuildLayout() {
     Builder b;
     BuildGlobal(b);
     BuildOscillators(b);
@@ -181,10 +181,10 @@ std::vector<ControlSpec> BuildLayout() {
     BuildMemory(b);
     BuildSequencer(b);
     BuildKeyboard(b);
-    b.add(Spec("Command1", ControlKind::CommandButton, "Randomize", "", {8040, 6240, 1455, 315}));
-    b.add(Spec("kEnde", ControlKind::CommandButton, "Ende", "", {9660, 6240, 1455, 315}));
-    b.add(Spec("Timer1", ControlKind::Timer, "", "", {}));
-    return std::move(b.specs);
+    b.add(Row("Command1", ControlKind::CommandButton, "Randomize", "", {8040, 6240, 1455, 315}));
+    b.add(Row("kEnde", ControlKind::CommandButton, "Ende", "", {9660, 6240, 1455, 315}));
+    b.add(Row("Timer1", ControlKind::Timer, "", "", {}));
+    return std::move(b.rows);
 }
 
 } // namespace
@@ -194,15 +194,15 @@ bool IsBlackKey(int keyOffset) {
     return pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10;
 }
 
-const std::vector<ControlSpec>& Layout() {
-    static const std::vector<ControlSpec> layout = BuildLayout();
+const std::vector<LayoutRow>& Layout() {
+    static const std::vector<LayoutRow> layout = BuildLayout();
     return layout;
 }
 
-const ControlSpec& LayoutOf(const std::string& name) {
+const LayoutRow& LayoutOf(const std::string& name) {
     static const auto byName = [] {
-        std::unordered_map<std::string, const ControlSpec*> map;
-        for (const auto& spec : Layout()) map.emplace(spec.name, &spec);
+        std::unordered_map<std::string, const LayoutRow*> map;
+        for (const auto& entry : Layout()) map.emplace(entry.name, &entry);
         return map;
     }();
     return *byName.at(name);

@@ -25,7 +25,7 @@ struct Rect {
 
 // One control of the window. `place` is relative to `parent` (a group), or to the client area
 // when `parent` is empty.
-struct ControlSpec {
+struct LayoutRow {
     std::string name;     // "sA", "Frame20", "kMemLoad(9)", "kKey(1000)"
     ControlKind kind;
     std::string caption;  // groups, labels, buttons, check boxes; the text of a text box
@@ -39,10 +39,10 @@ struct ControlSpec {
 };
 
 // Every control of the window, parents before their children, in creation order.
-const std::vector<ControlSpec>& Layout();
+const std::vector<LayoutRow>& Layout();
 
-// The spec of one control; throws std::out_of_range for an unknown name.
-const ControlSpec& LayoutOf(const std::string& name);
+// The entry of one control; throws std::out_of_range for an unknown name.
+const LayoutRow& LayoutOf(const std::string& name);
 
 // The place of a control in the client area, summing up its groups.
 Rect PlaceInWindow(const std::string& name);

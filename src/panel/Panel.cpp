@@ -14,34 +14,34 @@ T& Make(std::map<std::string, std::unique_ptr<T>>& into, std::map<std::string, C
 } // namespace
 
 Panel::Panel() {
-    for (const auto& spec : Layout()) {
-        switch (spec.kind) {
+    for (const auto& entry : Layout()) {
+        switch (entry.kind) {
         case ControlKind::Slider:
-            Make(sliders_, controls_, spec.name, spec.range, spec.initial);
+            Make(sliders_, controls_, entry.name, entry.range, entry.initial);
             break;
         case ControlKind::CheckBox:
-            Make(checkBoxes_, controls_, spec.name, spec.initial);
+            Make(checkBoxes_, controls_, entry.name, entry.initial);
             break;
         case ControlKind::OptionButton: {
             // The option buttons of one group exclude one another.
-            auto& group = optionGroups_[spec.parent];
+            auto& group = optionGroups_[entry.parent];
             if (!group) group = std::make_unique<OptionGroup>();
-            auto& button = Make(options_, controls_, spec.name, *group);
+            auto& button = Make(options_, controls_, entry.name, *group);
             group->add(button);
-            if (spec.initial) group->choose(button);
+            if (entry.initial) group->choose(button);
             break;
         }
         case ControlKind::TextBox:
-            Make(textBoxes_, controls_, spec.name, spec.caption);
+            Make(textBoxes_, controls_, entry.name, entry.caption);
             break;
         case ControlKind::Label:
-            Make(labels_, controls_, spec.name, spec.caption);
+            Make(labels_, controls_, entry.name, entry.caption);
             break;
         case ControlKind::CommandButton:
-            Make(buttons_, controls_, spec.name);
+            Make(buttons_, controls_, entry.name);
             break;
         case ControlKind::ArrayButton:
-            if (!arrays_.count(spec.array)) arrays_[spec.array] = std::make_unique<ButtonArray>(spec.array);
+            if (!arrays_.count(entry.array)) arrays_[entry.array] = std::make_unique<ButtonArray>(entry.array);
             break;
         case ControlKind::Group:
         case ControlKind::Timer:

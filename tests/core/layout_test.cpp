@@ -10,18 +10,18 @@ namespace {
 
 TEST(Layout, NamesAreUniqueParentsComeFirstAndEveryControlFitsItsParent) {
     std::set<std::string> seen;
-    for (const auto& spec : Layout()) {
-        EXPECT_TRUE(seen.insert(spec.name).second) << spec.name;
-        if (spec.kind == ControlKind::Timer) continue;
-        const Rect outer = spec.parent.empty() ? Rect{0, 0, kClientWidthTwips, kClientHeightTwips}
-                                               : LayoutOf(spec.parent).place;
-        if (!spec.parent.empty()) {
-            EXPECT_TRUE(seen.count(spec.parent)) << spec.name << " before its group " << spec.parent;
-            EXPECT_EQ(LayoutOf(spec.parent).kind, ControlKind::Group) << spec.name;
+    for (const auto& entry : Layout()) {
+        EXPECT_TRUE(seen.insert(entry.name).second) << entry.name;
+        if (entry.kind == ControlKind::Timer) continue;
+        const Rect outer = entry.parent.empty() ? Rect{0, 0, kClientWidthTwips, kClientHeightTwips}
+                                               : LayoutOf(entry.parent).place;
+        if (!entry.parent.empty()) {
+            EXPECT_TRUE(seen.count(entry.parent)) << entry.name << " before its group " << entry.parent;
+            EXPECT_EQ(LayoutOf(entry.parent).kind, ControlKind::Group) << entry.name;
         }
-        const Rect& p = spec.place;
-        EXPECT_LE(p.left + p.width, outer.width) << spec.name;
-        EXPECT_LE(p.top + p.height, outer.height) << spec.name;
+        const Rect& p = entry.place;
+        EXPECT_LE(p.left + p.width, outer.width) << entry.name;
+        EXPECT_LE(p.top + p.height, outer.height) << entry.name;
     }
     EXPECT_EQ(kClientWidthTwips / kTwipsPerPixel, 745);
     EXPECT_EQ(kClientHeightTwips / kTwipsPerPixel, 446);
@@ -49,9 +49,9 @@ TEST(Layout, PlacesOfTheGroupsAndButtons) {
         {"Frame1_LabelS", "Frame1", {900, 1560, 195, 255}}, {"Frame16_LabelS", "Frame16", {840, 1560, 195, 255}},
     };
     for (const auto& c : cases) {
-        const auto& spec = LayoutOf(c.name);
-        EXPECT_EQ(spec.parent, c.parent) << c.name;
-        EXPECT_EQ(spec.place, c.place) << c.name;
+        const auto& entry = LayoutOf(c.name);
+        EXPECT_EQ(entry.parent, c.parent) << c.name;
+        EXPECT_EQ(entry.place, c.place) << c.name;
     }
     EXPECT_EQ(LayoutOf("Frame21").caption, "Oscillator #2");
     EXPECT_EQ(LayoutOf("kMemStore(13)").caption, "13");
@@ -64,13 +64,13 @@ TEST(Layout, KeyboardHas43WhiteAnd30BlackKeysAndTheRestKey) {
                               1025, 1027, 1030, 1032, 1034, 1037, 1039, 1042, 1044, 1046,
                               1049, 1051, 1054, 1056, 1058, 1061, 1063, 1066, 1068, 1070};
     int white = 0, blackCount = 0;
-    for (const auto& spec : Layout()) {
-        if (spec.array != "kKey" || spec.index == kRestKeyIndex) continue;
-        EXPECT_EQ(spec.place.top, 5160);
-        EXPECT_EQ(spec.place.width, 255);
-        const bool isBlack = black.count(spec.index) > 0;
-        EXPECT_EQ(spec.place.height, isBlack ? 555 : 915) << spec.index;
-        EXPECT_EQ(spec.raised, isBlack) << spec.index;
+    for (const auto& entry : Layout()) {
+        if (entry.array != "kKey" || entry.index == kRestKeyIndex) continue;
+        EXPECT_EQ(entry.place.top, 5160);
+        EXPECT_EQ(entry.place.width, 255);
+        const bool isBlack = black.count(entry.index) > 0;
+        EXPECT_EQ(entry.place.height, isBlack ? 555 : 915) << entry.index;
+        EXPECT_EQ(entry.raised, isBlack) << entry.index;
         (isBlack ? blackCount : white)++;
     }
     EXPECT_EQ(white, 43);
@@ -106,19 +106,19 @@ TEST(Layout, SliderRangesAndInitialValues) {
     int sliders = 0;
     for (const auto& row : rows)
         for (const char* name : row.names) {
-            const auto& spec = LayoutOf(name);
-            ASSERT_EQ(spec.kind, ControlKind::Slider) << name;
-            EXPECT_EQ(spec.range.orientation, row.orientation) << name;
-            EXPECT_EQ(spec.range.min, 0) << name;
-            EXPECT_EQ(spec.range.max, row.max) << name;
-            EXPECT_EQ(spec.range.smallChange, 1) << name;
-            EXPECT_EQ(spec.range.largeChange, row.largeChange) << name;
-            EXPECT_EQ(spec.range.tickFrequency, row.tickFrequency) << name;
-            EXPECT_EQ(spec.initial, row.initial) << name;
+            const auto& entry = LayoutOf(name);
+            ASSERT_EQ(entry.kind, ControlKind::Slider) << name;
+            EXPECT_EQ(entry.range.orientation, row.orientation) << name;
+            EXPECT_EQ(entry.range.min, 0) << name;
+            EXPECT_EQ(entry.range.max, row.max) << name;
+            EXPECT_EQ(entry.range.smallChange, 1) << name;
+            EXPECT_EQ(entry.range.largeChange, row.largeChange) << name;
+            EXPECT_EQ(entry.range.tickFrequency, row.tickFrequency) << name;
+            EXPECT_EQ(entry.initial, row.initial) << name;
             ++sliders;
         }
     int inLayout = 0;
-    for (const auto& spec : Layout()) inLayout += spec.kind == ControlKind::Slider;
+    for (const auto& entry : Layout()) inLayout += entry.kind == ControlKind::Slider;
     EXPECT_EQ(sliders, inLayout);
 }
 

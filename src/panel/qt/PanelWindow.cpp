@@ -41,17 +41,17 @@ QRect ToPixels(const Rect& t) {
 PanelWindow::PanelWindow(Panel& panel, QWidget* parent) : QWidget(parent), panel_(panel) {
     setWindowTitle(kWindowCaption);
     setFixedSize(kClientWidthTwips / kTwipsPerPixel, kClientHeightTwips / kTwipsPerPixel);
-    for (const auto& spec : Layout()) {
-        QWidget* parentWidget = spec.parent.empty() ? this : widgets_.at(spec.parent);
-        if (QWidget* w = create(spec, parentWidget)) {
-            w->setObjectName(Q(spec.name));
-            w->setGeometry(ToPixels(spec.place));
-            widgets_[spec.name] = w;
+    for (const auto& entry : Layout()) {
+        QWidget* parentWidget = entry.parent.empty() ? this : widgets_.at(entry.parent);
+        if (QWidget* w = create(entry, parentWidget)) {
+            w->setObjectName(Q(entry.name));
+            w->setGeometry(ToPixels(entry.place));
+            widgets_[entry.name] = w;
         }
     }
     // Black keys take the mouse wherever they overlap a white key.
-    for (const auto& spec : Layout())
-        if (spec.raised) widgets_.at(spec.name)->raise();
+    for (const auto& entry : Layout())
+        if (entry.raised) widgets_.at(entry.name)->raise();
     QWidget* ende = widgets_.at("kEnde");
     ende->setFocus();
     connect(&clock_, &QTimer::timeout, this, [this] { panel_.timer().tick(); });
@@ -64,24 +64,24 @@ QWidget* PanelWindow::widget(const std::string& name) const {
     return it == widgets_.end() ? nullptr : it->second;
 }
 
-QWidget* PanelWindow::create(const ControlSpec& spec, QWidget* parent) {
-    switch (spec.kind) {
+QWidget* PanelWindow::create(const LayoutRow& entry, QWidget* parent) {
+    switch (entry.kind) {
     case ControlKind::Group:
-        return new QGroupBox(Q(spec.caption), parent);
+        return new QGroupBox(Q(entry.caption), parent);
     case ControlKind::Label: {
-        auto* w = new QLabel(Q(spec.caption), parent);
-        auto& model = panel_.label(spec.name);
+        auto* w = new QLabel(Q(entry.caption), parent);
+        auto& model = panel_.label(entry.name);
         model.setViewObserver([w, &model] { w->setText(Q(model.Caption())); });
         return w;
     }
     case ControlKind::Slider: {
-        auto* w = new PanelSlider(panel_.slider(spec.name), parent);
-        panel_.slider(spec.name).setViewObserver([w] { w->mirror(); });
+        auto* w = new PanelSlider(panel_.slider(entry.name), parent);
+        panel_.slider(entry.name).setViewObserver([w] { w->mirror(); });
         return w;
     }
     case ControlKind::CheckBox: {
-        auto* w = new ModelDrivenButton<QCheckBox>(Q(spec.caption), parent);
-        auto& model = panel_.checkBox(spec.name);
+        auto* w = new ModelDrivenButton<QCheckBox>(Q(entry.caption), parent);
+        auto& model = panel_.checkBox(entry.name);
         w->setTristate(true);
         auto mirror = [w, &model] {
             const QSignalBlocker blocker(w);
@@ -93,8 +93,8 @@ QWidget* PanelWindow::create(const ControlSpec& spec, QWidget* parent) {
         return w;
     }
     case ControlKind::OptionButton: {
-        auto* w = new ModelDrivenButton<QRadioButton>(Q(spec.caption), parent);
-        auto& model = panel_.option(spec.name);
+        auto* w = new ModelDrivenButton<QRadioButton>(Q(entry.caption), parent);
+        auto& model = panel_.option(entry.name);
         w->setAutoExclusive(false); // the model's group excludes
         auto mirror = [w, &model] {
             const QSignalBlocker blocker(w);
@@ -106,8 +106,8 @@ QWidget* PanelWindow::create(const ControlSpec& spec, QWidget* parent) {
         return w;
     }
     case ControlKind::TextBox: {
-        auto* w = new QLineEdit(Q(spec.caption), parent);
-        auto& model = panel_.textBox(spec.name);
+        auto* w = new QLineEdit(Q(entry.caption), parent);
+        auto& model = panel_.textBox(entry.name);
         model.setViewObserver([w, &model] {
             if (w->text().toStdString() == model.Text()) return;
             const QSignalBlocker blocker(w);
@@ -117,20 +117,20 @@ QWidget* PanelWindow::create(const ControlSpec& spec, QWidget* parent) {
         return w;
     }
     case ControlKind::CommandButton: {
-        auto* w = new QPushButton(Q(spec.caption), parent);
-        auto& model = panel_.button(spec.name);
+        auto* w = new QPushButton(Q(entry.caption), parent);
+        auto& model = panel_.button(entry.name);
         connect(w, &QPushButton::clicked, w, [&model] { model.userClick(); });
         return w;
     }
     case ControlKind::ArrayButton: {
-        auto& array = panel_.buttonArray(spec.array);
-        if (spec.array == "kKey") {
-            auto* key = new KeyButton(array, spec.index, parent);
-            key->setText(Q(spec.caption));
+        auto& array = panel_.buttonArray(entry.array);
+        if (entry.array == "kKey") {
+            auto* key = new KeyButton(array, entry.index, parent);
+            key->setText(Q(entry.caption));
             return key;
         }
-        auto* w = new QPushButton(Q(spec.caption), parent);
-        const int index = spec.index;
+        auto* w = new QPushButton(Q(entry.caption), parent);
+        const int index = entry.index;
         connect(w, &QPushButton::clicked, w, [&array, index] { array.userClick(index); });
         return w;
     }

@@ -23,7 +23,7 @@ public:
     void startTimer();
 
 private:
-    QWidget* create(const ControlSpec& spec, QWidget* parent);
+    QWidget* create(const LayoutRow& entry, QWidget* parent);
 
     Panel& panel_;
     std::map<std::string, QWidget*> widgets_;

@@ -17,6 +17,6 @@ int main(int argc, char** argv) {
     tambrel.Form_Load();
     window.show();
     window.widget("kEnde")->setFocus();
-    window.startTimer();
+    window.startClock();
     return QApplication::exec();
 }

@@ -57,7 +57,7 @@ PanelWindow::PanelWindow(Panel& panel, QWidget* parent) : QWidget(parent), panel
     connect(&clock_, &QTimer::timeout, this, [this] { panel_.timer().tick(); });
 }
 
-void PanelWindow::startTimer() { clock_.start(panel_.timer().interval()); }
+void PanelWindow::startClock() { clock_.start(panel_.timer().interval()); }
 
 QWidget* PanelWindow::widget(const std::string& name) const {
     auto it = widgets_.find(name);

@@ -20,7 +20,7 @@ public:
     QWidget* widget(const std::string& name) const;
 
     // Starts the 20 ms clock of the timer; the tests drive the timer themselves.
-    void startTimer();
+    void startClock();
 
 private:
     QWidget* create(const LayoutRow& entry, QWidget* parent);

@@ -29,7 +29,8 @@ public:
 void Measure(const char* what, int repeats, const std::function<void(int)>& action, CountingPort& port) {
     const long before = port.count;
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < repeats; ++i) action(i);
+    for (int i = 0; i < repeats; ++i)
+        action(i);
     const auto elapsed = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start);
     std::printf("%-44s %10.2f us per action %8.1f messages per action\n", what, elapsed.count() / repeats,
                 static_cast<double>(port.count - before) / repeats);
@@ -43,13 +44,16 @@ int main() {
     tambrel::Tambrel tambrel(port, platform);
     auto& panel = tambrel.panel;
 
-    Measure("plain slider move (sResonance)", 200000,
-            [&](int i) { panel.slider("sResonance").userMove(i % 128, tambrel::SliderInput::Mouse); }, port);
-    Measure("global attack move (copies into 3 oscillators)", 100000,
-            [&](int i) { panel.slider("sA").userMove(i % 128, tambrel::SliderInput::Mouse); }, port);
-    Measure("global waveform box (copies 12 boxes)", 100000, [&](int) { panel.checkBox("cSaw").userToggle(); },
-            port);
-    Measure("Randomize press (patch + 32-message transmission)", 20000,
-            [&](int) { panel.button("Command1").userClick(); }, port);
+    Measure(
+        "plain slider move (sResonance)", 200000,
+        [&](int i) { panel.slider("sResonance").userMove(i % 128, tambrel::SliderInput::Mouse); }, port);
+    Measure(
+        "global attack move (copies into 3 oscillators)", 100000,
+        [&](int i) { panel.slider("sA").userMove(i % 128, tambrel::SliderInput::Mouse); }, port);
+    Measure(
+        "global waveform box (copies 12 boxes)", 100000, [&](int) { panel.checkBox("cSaw").userToggle(); }, port);
+    Measure(
+        "Randomize press (patch + 32-message transmission)", 20000, [&](int) { panel.button("Command1").userClick(); },
+        port);
     return 0;
 }

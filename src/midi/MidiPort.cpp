@@ -17,7 +17,8 @@ bool RecordingPort::open(int deviceId) {
 std::vector<ShortMessage> RecordingPort::messages() const {
     std::vector<ShortMessage> out;
     out.reserve(sent.size());
-    for (auto m : sent) out.push_back(Unpack(m));
+    for (auto m : sent)
+        out.push_back(Unpack(m));
     return out;
 }
 

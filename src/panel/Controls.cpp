@@ -58,7 +58,8 @@ void OptionButton::userClick() {
 }
 
 void OptionGroup::choose(OptionButton& chosen) {
-    for (auto* member : members_) member->show(member == &chosen);
+    for (auto* member : members_)
+        member->show(member == &chosen);
 }
 
 void TextBox::setText(std::string text) {

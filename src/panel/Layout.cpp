@@ -37,8 +37,7 @@ public:
     void label(const std::string& name, const std::string& caption, const std::string& parent, Rect place) {
         add(Row(name, ControlKind::Label, caption, parent, place));
     }
-    void slider(const std::string& name, const std::string& parent, Rect place, SliderRange range,
-                int initial = 0) {
+    void slider(const std::string& name, const std::string& parent, Rect place, SliderRange range, int initial = 0) {
         LayoutRow s = Row(name, ControlKind::Slider, "", parent, place);
         s.range = range;
         s.initial = initial;
@@ -101,7 +100,7 @@ void BuildOscillators(Builder& b) {
         const char* frame;
         int left;
         const char* envelope;
-        const char* detune;  // none on oscillator 1
+        const char* detune; // none on oscillator 1
         const char* waveform;
     };
     constexpr std::array<Oscillator, 3> oscillators{{{"Frame3", 1920, "Frame17", nullptr, "Frame2"},
@@ -140,10 +139,12 @@ void BuildMemory(Builder& b) {
     b.group("Frame10", "Memory", "", {9420, 120, 1695, 4815});
     b.group("Frame11", "Recall", "Frame10", {60, 240, 1575, 1935});
     for (int i = 0; i <= 20; ++i)
-        b.arrayButton("kMemLoad", i, std::to_string(i), "Frame11", {120 + 480 * (i / 7), 180 + 240 * (i % 7), 375, 255});
+        b.arrayButton("kMemLoad", i, std::to_string(i), "Frame11",
+                      {120 + 480 * (i / 7), 180 + 240 * (i % 7), 375, 255});
     b.group("Frame12", "Store", "Frame10", {60, 2220, 1575, 2535});
     for (int i = 0; i <= 20; ++i)
-        b.arrayButton("kMemStore", i, std::to_string(i), "Frame12", {120 + 480 * (i / 7), 300 + 300 * (i % 7), 375, 255});
+        b.arrayButton("kMemStore", i, std::to_string(i), "Frame12",
+                      {120 + 480 * (i / 7), 300 + 300 * (i % 7), 375, 255});
 }
 
 void BuildSequencer(Builder& b) {
@@ -202,7 +203,8 @@ const std::vector<LayoutRow>& Layout() {
 const LayoutRow& LayoutOf(const std::string& name) {
     static const auto byName = [] {
         std::unordered_map<std::string, const LayoutRow*> map;
-        for (const auto& entry : Layout()) map.emplace(entry.name, &entry);
+        for (const auto& entry : Layout())
+            map.emplace(entry.name, &entry);
         return map;
     }();
     return *byName.at(name);

@@ -26,16 +26,16 @@ struct Rect {
 // One control of the window. `place` is relative to `parent` (a group), or to the client area
 // when `parent` is empty.
 struct LayoutRow {
-    std::string name;     // "sA", "Frame20", "kMemLoad(9)", "kKey(1000)"
+    std::string name; // "sA", "Frame20", "kMemLoad(9)", "kKey(1000)"
     ControlKind kind;
-    std::string caption;  // groups, labels, buttons, check boxes; the text of a text box
+    std::string caption; // groups, labels, buttons, check boxes; the text of a text box
     std::string parent;
     Rect place;
-    SliderRange range;    // sliders only
-    int initial = 0;      // slider value, check-box state, 1 for the selected option button
-    std::string array;    // for array members: the array's name ("kKey") ...
-    int index = 0;        // ... and the member's index
-    bool raised = false;  // stacks above the siblings it overlaps (the black keys)
+    SliderRange range;   // sliders only
+    int initial = 0;     // slider value, check-box state, 1 for the selected option button
+    std::string array;   // for array members: the array's name ("kKey") ...
+    int index = 0;       // ... and the member's index
+    bool raised = false; // stacks above the siblings it overlaps (the black keys)
 };
 
 // Every control of the window, parents before their children, in creation order.

@@ -4,8 +4,8 @@ namespace tambrel {
 
 namespace {
 template <typename T, typename... Args>
-T& Make(std::map<std::string, std::unique_ptr<T>>& into, std::map<std::string, Control*>& all,
-        const std::string& name, Args&&... args) {
+T& Make(std::map<std::string, std::unique_ptr<T>>& into, std::map<std::string, Control*>& all, const std::string& name,
+        Args&&... args) {
     auto& slot = into[name];
     slot = std::make_unique<T>(name, std::forward<Args>(args)...);
     all[name] = slot.get();

@@ -65,9 +65,7 @@ constexpr std::array<ControllerRow, 46> kControllerMap{{
     {"sCutoff", Change, kPitchBend, 0, Split14, ""},
 }};
 
-int Bit(const Panel& panel, const std::string& box, int weight) {
-    return IsSet(panel.checkBox(box)) ? weight : 0;
-}
+int Bit(const Panel& panel, const std::string& box, int weight) { return IsSet(panel.checkBox(box)) ? weight : 0; }
 
 } // namespace
 

@@ -31,7 +31,7 @@ struct ControllerRow {
     std::int16_t status;
     std::int16_t controller; // Byte1 of a Control Change; unused for the Pitch Bend
     ValueRule rule;
-    std::string_view group;  // waveform masks: the oscillator's digit, empty for "Global"
+    std::string_view group; // waveform masks: the oscillator's digit, empty for "Global"
     Link link = Link::None;
 };
 

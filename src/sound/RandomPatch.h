@@ -28,10 +28,10 @@ private:
 };
 
 enum class Draw {
-    Slider,    // integer part of r x 128, so 0 to 127
-    Cutoff,    // integer part of r x 16383: the slider's top value never comes up
-    Box,       // integer part of r x 2
-    Clear,     // 0, without a draw
+    Slider, // integer part of r x 128, so 0 to 127
+    Cutoff, // integer part of r x 16383: the slider's top value never comes up
+    Box,    // integer part of r x 2
+    Clear,  // 0, without a draw
 };
 
 struct RandomStep {
@@ -43,24 +43,17 @@ struct RandomStep {
 // oscillators' sliders and the global waveform before the oscillators' boxes, so the values drawn
 // for the oscillators are the ones left on the panel.
 inline constexpr std::array<RandomStep, 45> kRandomPatchOrder{{
-    {"sA", Draw::Slider},       {"sD", Draw::Slider},       {"sS", Draw::Slider},
-    {"sR", Draw::Slider},       {"sA1", Draw::Slider},      {"sD1", Draw::Slider},
-    {"sS1", Draw::Slider},      {"sR1", Draw::Slider},      {"sA2", Draw::Slider},
-    {"sD2", Draw::Slider},      {"sS2", Draw::Slider},      {"sR2", Draw::Slider},
-    {"sA3", Draw::Slider},      {"sD3", Draw::Slider},      {"sS3", Draw::Slider},
-    {"sR3", Draw::Slider},      {"sDetune2", Draw::Slider}, {"sDetune3", Draw::Slider},
-    {"sFA", Draw::Slider},      {"sFD", Draw::Slider},      {"sFS", Draw::Slider},
-    {"sFR", Draw::Slider},      {"sFDepth", Draw::Slider},  {"sResonance", Draw::Slider},
-    {"sCutoff", Draw::Cutoff},
-    {"cReverse", Draw::Box},       {"cLP", Draw::Box},            {"cHP", Draw::Box},
-    {"cBP", Draw::Box},
-    {"cTri", Draw::Box},           {"cSaw", Draw::Box},           {"cSquare", Draw::Box},
-    {"cNoise", Draw::Clear},
-    {"cTri1", Draw::Box},          {"cSaw1", Draw::Box},          {"cSquare1", Draw::Box},
-    {"cNoise1", Draw::Clear},
-    {"cTri2", Draw::Box},          {"cSaw2", Draw::Box},          {"cSquare2", Draw::Box},
-    {"cNoise2", Draw::Clear},
-    {"cTri3", Draw::Box},          {"cSaw3", Draw::Box},          {"cSquare3", Draw::Box},
+    {"sA", Draw::Slider},       {"sD", Draw::Slider},       {"sS", Draw::Slider},      {"sR", Draw::Slider},
+    {"sA1", Draw::Slider},      {"sD1", Draw::Slider},      {"sS1", Draw::Slider},     {"sR1", Draw::Slider},
+    {"sA2", Draw::Slider},      {"sD2", Draw::Slider},      {"sS2", Draw::Slider},     {"sR2", Draw::Slider},
+    {"sA3", Draw::Slider},      {"sD3", Draw::Slider},      {"sS3", Draw::Slider},     {"sR3", Draw::Slider},
+    {"sDetune2", Draw::Slider}, {"sDetune3", Draw::Slider}, {"sFA", Draw::Slider},     {"sFD", Draw::Slider},
+    {"sFS", Draw::Slider},      {"sFR", Draw::Slider},      {"sFDepth", Draw::Slider}, {"sResonance", Draw::Slider},
+    {"sCutoff", Draw::Cutoff},  {"cReverse", Draw::Box},    {"cLP", Draw::Box},        {"cHP", Draw::Box},
+    {"cBP", Draw::Box},         {"cTri", Draw::Box},        {"cSaw", Draw::Box},       {"cSquare", Draw::Box},
+    {"cNoise", Draw::Clear},    {"cTri1", Draw::Box},       {"cSaw1", Draw::Box},      {"cSquare1", Draw::Box},
+    {"cNoise1", Draw::Clear},   {"cTri2", Draw::Box},       {"cSaw2", Draw::Box},      {"cSquare2", Draw::Box},
+    {"cNoise2", Draw::Clear},   {"cTri3", Draw::Box},       {"cSaw3", Draw::Box},      {"cSquare3", Draw::Box},
     {"cNoise3", Draw::Clear},
 }};
 

@@ -14,7 +14,8 @@ constexpr std::array<const char*, 3> kOscillators{"1", "2", "3"};
 
 SoundHandlers::SoundHandlers(Panel& panel, Midi& midi, Platform& platform, RandomSource& random)
     : panel_(panel), midi_(midi), platform_(platform), random_(random) {
-    for (const auto& row : ControllerMap()) bind(row);
+    for (const auto& row : ControllerMap())
+        bind(row);
     panel_.button("Command1").Click = [this] { Command1_Click(); };
 }
 
@@ -51,14 +52,13 @@ void SoundHandlers::bind(const ControllerRow& row) {
     }
 }
 
-void SoundHandlers::Send(const ControllerRow& row) {
-    midi_.MidiSend(MessageFor(panel_, row));
-}
+void SoundHandlers::Send(const ControllerRow& row) { midi_.MidiSend(MessageFor(panel_, row)); }
 
 void SoundHandlers::GlobalEnvelope_Change(std::string_view stage) {
     const std::string global = "s" + std::string(stage);
     const int value = panel_.slider(global).Value();
-    for (const char* osc : kOscillators) panel_.slider(global + osc).setValue(value);
+    for (const char* osc : kOscillators)
+        panel_.slider(global + osc).setValue(value);
     Send(ControllerRowOf(global));
 }
 
@@ -66,7 +66,8 @@ void SoundHandlers::GlobalWaveform_Click() {
     const auto message = MessageFor(panel_, ControllerRowOf("cTri")); // the global mask, before the copies
     for (const char* box : kWaveforms) {
         const int state = panel_.checkBox(box).Value(); // passed on unchanged, even if neither 0 nor 1
-        for (const char* osc : kOscillators) panel_.checkBox(std::string(box) + osc).setValue(state);
+        for (const char* osc : kOscillators)
+            panel_.checkBox(std::string(box) + osc).setValue(state);
     }
     midi_.MidiSend(message);
 }

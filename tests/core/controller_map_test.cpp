@@ -22,12 +22,14 @@ TEST_F(ControllerMapTest, GlobalAttackCopiesIntoTheOscillatorsBeforeItsOwnMessag
     rig.take();
     slider("sA").userMove(90, SliderInput::Mouse);
     EXPECT_EQ(rig.take(), (Messages{{CC, 23, 37}, {CC, 27, 37}, {CC, 31, 37}, {CC, 10, 37}}));
-    for (const char* osc : {"sA1", "sA2", "sA3"}) EXPECT_EQ(slider(osc).Value(), 90) << osc;
+    for (const char* osc : {"sA1", "sA2", "sA3"})
+        EXPECT_EQ(slider(osc).Value(), 90) << osc;
     EXPECT_EQ(slider("sD1").Value(), 0); // each global touches only its own stage
 }
 
 TEST_F(ControllerMapTest, GlobalStageSendsOnlyItsOwnMessageWhenTheOscillatorsAlreadyMatch) {
-    for (const char* osc : {"sR1", "sR2", "sR3"}) slider(osc).setValue(40);
+    for (const char* osc : {"sR1", "sR2", "sR3"})
+        slider(osc).setValue(40);
     rig.take();
     slider("sR").setValue(40);
     EXPECT_EQ(rig.take(), (Messages{{CC, 13, 87}}));
@@ -52,10 +54,10 @@ TEST_F(ControllerMapTest, PlainSlidersSendTheirRuleOnEveryChange) {
         ShortMessage sent;
     };
     const Case cases[] = {
-        {"sResonance", 127, {CC, 14, 127}}, {"sDetune2", 127, {CC, 15, 127}}, {"sDetune3", 127, {CC, 16, 127}},
-        {"sFA", 127, {CC, 17, 0}},          {"sFD", 0, {CC, 18, 127}},        {"sFR", 64, {CC, 20, 63}},
-        {"sFDepth", 127, {CC, 21, 127}},    {"sA1", 127, {CC, 23, 0}},        {"sS2", 1, {CC, 29, 126}},
-        {"sR3", 127, {CC, 34, 0}},          {"sCutoff", 200, {224, 72, 1}},   {"sCutoff", 8192, {224, 0, 64}},
+        {"sResonance", 127, {CC, 14, 127}},  {"sDetune2", 127, {CC, 15, 127}}, {"sDetune3", 127, {CC, 16, 127}},
+        {"sFA", 127, {CC, 17, 0}},           {"sFD", 0, {CC, 18, 127}},        {"sFR", 64, {CC, 20, 63}},
+        {"sFDepth", 127, {CC, 21, 127}},     {"sA1", 127, {CC, 23, 0}},        {"sS2", 1, {CC, 29, 126}},
+        {"sR3", 127, {CC, 34, 0}},           {"sCutoff", 200, {224, 72, 1}},   {"sCutoff", 8192, {224, 0, 64}},
         {"sCutoff", 16383, {224, 127, 127}}, {"sCutoff", 0, {224, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -67,7 +69,8 @@ TEST_F(ControllerMapTest, PlainSlidersSendTheirRuleOnEveryChange) {
 TEST_F(ControllerMapTest, GlobalSawFromAllClearSendsEachOscillatorThenTheGlobal) {
     box("cSaw").userToggle();
     EXPECT_EQ(rig.take(), (Messages{{CC, 37, 2}, {CC, 38, 2}, {CC, 39, 2}, {CC, 36, 2}}));
-    for (const char* osc : {"cSaw1", "cSaw2", "cSaw3"}) EXPECT_EQ(box(osc).Value(), 1) << osc;
+    for (const char* osc : {"cSaw1", "cSaw2", "cSaw3"})
+        EXPECT_EQ(box(osc).Value(), 1) << osc;
 }
 
 TEST_F(ControllerMapTest, GlobalWaveformReplacesAnOscillatorSetByHandInCopyOrder) {
@@ -77,13 +80,8 @@ TEST_F(ControllerMapTest, GlobalWaveformReplacesAnOscillatorSetByHandInCopyOrder
     box("cNoise2").setValue(1);
     rig.take();
     box("cSquare").userToggle();
-    EXPECT_EQ(rig.take(), (Messages{{CC, 38, 8},
-                                    {CC, 38, 10},
-                                    {CC, 37, 6},
-                                    {CC, 38, 14},
-                                    {CC, 39, 6},
-                                    {CC, 38, 6},
-                                    {CC, 36, 6}}));
+    EXPECT_EQ(rig.take(),
+              (Messages{{CC, 38, 8}, {CC, 38, 10}, {CC, 37, 6}, {CC, 38, 14}, {CC, 39, 6}, {CC, 38, 6}, {CC, 36, 6}}));
 }
 
 TEST_F(ControllerMapTest, UncheckingTheLastGlobalBoxClearsTheOscillators) {
@@ -98,7 +96,8 @@ TEST_F(ControllerMapTest, AStateThatIsNeitherZeroNorOneCountsAsClearAndIsCopiedU
     rig.take();
     box("cTri").setValue(2);
     EXPECT_EQ(rig.take(), (Messages{{CC, 37, 2}, {CC, 38, 2}, {CC, 39, 2}, {CC, 36, 2}}));
-    for (const char* osc : {"cTri1", "cTri2", "cTri3"}) EXPECT_EQ(box(osc).Value(), 2) << osc;
+    for (const char* osc : {"cTri1", "cTri2", "cTri3"})
+        EXPECT_EQ(box(osc).Value(), 2) << osc;
     box("cReverse").setValue(2);
     box("cHP").setValue(3);
     EXPECT_EQ(rig.take(), (Messages{{CC, 22, 0}, {CC, 40, 1}}));

@@ -76,7 +76,7 @@ TEST(CheckBox, ClickRunsOnEveryChangeFromCodeAndTheUserTogglesToOneOrZero) {
     box.Click = [&] { clicks.push_back(box.Value()); };
     box.setValue(1);
     box.setValue(1);
-    box.setValue(2); // kept as it is
+    box.setValue(2);  // kept as it is
     box.userToggle(); // not 1: becomes 1
     box.userToggle(); // 1: becomes 0
     EXPECT_EQ(clicks, (std::vector<int>{1, 2, 1, 0}));
@@ -85,7 +85,8 @@ TEST(CheckBox, ClickRunsOnEveryChangeFromCodeAndTheUserTogglesToOneOrZero) {
 TEST(OptionGroup, SelectingOneClearsTheOthers) {
     OptionGroup group;
     OptionButton learn("oLearn", group), idle("oIdle", group), run("oRun", group);
-    for (auto* b : {&learn, &idle, &run}) group.add(*b);
+    for (auto* b : {&learn, &idle, &run})
+        group.add(*b);
     group.choose(idle);
     int runClicks = 0, idleClicks = 0;
     run.Click = [&] { ++runClicks; };

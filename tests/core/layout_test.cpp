@@ -13,8 +13,8 @@ TEST(Layout, NamesAreUniqueParentsComeFirstAndEveryControlFitsItsParent) {
     for (const auto& entry : Layout()) {
         EXPECT_TRUE(seen.insert(entry.name).second) << entry.name;
         if (entry.kind == ControlKind::Timer) continue;
-        const Rect outer = entry.parent.empty() ? Rect{0, 0, kClientWidthTwips, kClientHeightTwips}
-                                               : LayoutOf(entry.parent).place;
+        const Rect outer =
+            entry.parent.empty() ? Rect{0, 0, kClientWidthTwips, kClientHeightTwips} : LayoutOf(entry.parent).place;
         if (!entry.parent.empty()) {
             EXPECT_TRUE(seen.count(entry.parent)) << entry.name << " before its group " << entry.parent;
             EXPECT_EQ(LayoutOf(entry.parent).kind, ControlKind::Group) << entry.name;
@@ -34,19 +34,32 @@ TEST(Layout, PlacesOfTheGroupsAndButtons) {
         Rect place;
     };
     const Place cases[] = {
-        {"Frame20", "", {60, 120, 1755, 4815}},        {"Frame3", "", {1920, 120, 1755, 4095}},
-        {"Frame21", "", {3720, 120, 1755, 4095}},      {"Frame22", "", {5520, 120, 1755, 4095}},
-        {"Frame6", "", {7500, 120, 1695, 4815}},       {"Frame10", "", {9420, 120, 1695, 4815}},
-        {"Frame13", "", {1920, 4260, 5355, 675}},      {"Command1", "", {8040, 6240, 1455, 315}},
-        {"kEnde", "", {9660, 6240, 1455, 315}},        {"kMemLoad(9)", "Frame11", {600, 660, 375, 255}},
-        {"kMemStore(20)", "Frame12", {1080, 2100, 375, 255}}, {"kMemLoad(0)", "Frame11", {120, 180, 375, 255}},
-        {"kMemStore(7)", "Frame12", {600, 300, 375, 255}},    {"sA", "Frame1", {120, 240, 270, 1335}},
-        {"sR3", "Frame19", {1200, 240, 270, 1335}},    {"sFA", "Frame16", {60, 240, 270, 1335}},
-        {"sDetune3", "Frame5", {60, 180, 1515, 255}},  {"sFDepth", "Frame26", {60, 180, 1455, 270}},
-        {"cNoise2", "Frame24", {120, 960, 1395, 195}}, {"cHP", "Frame9", {600, 180, 375, 255}},
-        {"tNoteOffset", "Frame20", {1260, 4080, 375, 285}}, {"lStep", "Frame15", {240, 180, 255, 255}},
-        {"oRun", "Frame13", {1920, 300, 735, 195}},    {"sSeqSpeed", "Frame14", {60, 180, 1515, 255}},
-        {"Frame1_LabelS", "Frame1", {900, 1560, 195, 255}}, {"Frame16_LabelS", "Frame16", {840, 1560, 195, 255}},
+        {"Frame20", "", {60, 120, 1755, 4815}},
+        {"Frame3", "", {1920, 120, 1755, 4095}},
+        {"Frame21", "", {3720, 120, 1755, 4095}},
+        {"Frame22", "", {5520, 120, 1755, 4095}},
+        {"Frame6", "", {7500, 120, 1695, 4815}},
+        {"Frame10", "", {9420, 120, 1695, 4815}},
+        {"Frame13", "", {1920, 4260, 5355, 675}},
+        {"Command1", "", {8040, 6240, 1455, 315}},
+        {"kEnde", "", {9660, 6240, 1455, 315}},
+        {"kMemLoad(9)", "Frame11", {600, 660, 375, 255}},
+        {"kMemStore(20)", "Frame12", {1080, 2100, 375, 255}},
+        {"kMemLoad(0)", "Frame11", {120, 180, 375, 255}},
+        {"kMemStore(7)", "Frame12", {600, 300, 375, 255}},
+        {"sA", "Frame1", {120, 240, 270, 1335}},
+        {"sR3", "Frame19", {1200, 240, 270, 1335}},
+        {"sFA", "Frame16", {60, 240, 270, 1335}},
+        {"sDetune3", "Frame5", {60, 180, 1515, 255}},
+        {"sFDepth", "Frame26", {60, 180, 1455, 270}},
+        {"cNoise2", "Frame24", {120, 960, 1395, 195}},
+        {"cHP", "Frame9", {600, 180, 375, 255}},
+        {"tNoteOffset", "Frame20", {1260, 4080, 375, 285}},
+        {"lStep", "Frame15", {240, 180, 255, 255}},
+        {"oRun", "Frame13", {1920, 300, 735, 195}},
+        {"sSeqSpeed", "Frame14", {60, 180, 1515, 255}},
+        {"Frame1_LabelS", "Frame1", {900, 1560, 195, 255}},
+        {"Frame16_LabelS", "Frame16", {840, 1560, 195, 255}},
     };
     for (const auto& c : cases) {
         const auto& entry = LayoutOf(c.name);
@@ -60,9 +73,8 @@ TEST(Layout, PlacesOfTheGroupsAndButtons) {
 }
 
 TEST(Layout, KeyboardHas43WhiteAnd30BlackKeysAndTheRestKey) {
-    const std::set<int> black{1001, 1003, 1006, 1008, 1010, 1013, 1015, 1018, 1020, 1022,
-                              1025, 1027, 1030, 1032, 1034, 1037, 1039, 1042, 1044, 1046,
-                              1049, 1051, 1054, 1056, 1058, 1061, 1063, 1066, 1068, 1070};
+    const std::set<int> black{1001, 1003, 1006, 1008, 1010, 1013, 1015, 1018, 1020, 1022, 1025, 1027, 1030, 1032, 1034,
+                              1037, 1039, 1042, 1044, 1046, 1049, 1051, 1054, 1056, 1058, 1061, 1063, 1066, 1068, 1070};
     int white = 0, blackCount = 0;
     for (const auto& entry : Layout()) {
         if (entry.array != "kKey" || entry.index == kRestKeyIndex) continue;
@@ -95,7 +107,11 @@ TEST(Layout, SliderRangesAndInitialValues) {
     const Row rows[] = {
         {{"sA", "sD", "sS", "sR", "sA1", "sD1", "sS1", "sR1", "sA2", "sD2", "sS2", "sR2", "sA3", "sD3", "sS3", "sR3",
           "sFS"},
-         V, 127, 8, 8, 0},
+         V,
+         127,
+         8,
+         8,
+         0},
         {{"sFA", "sFD", "sFR"}, V, 127, 8, 8, 1},
         {{"sDetune2", "sDetune3"}, H, 127, 8, 16, 0},
         {{"sVolume", "sResonance"}, H, 127, 3, 16, 0},
@@ -118,7 +134,8 @@ TEST(Layout, SliderRangesAndInitialValues) {
             ++sliders;
         }
     int inLayout = 0;
-    for (const auto& entry : Layout()) inLayout += entry.kind == ControlKind::Slider;
+    for (const auto& entry : Layout())
+        inLayout += entry.kind == ControlKind::Slider;
     EXPECT_EQ(sliders, inLayout);
 }
 

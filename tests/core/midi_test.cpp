@@ -12,10 +12,10 @@ struct Packing {
 
 TEST(MidiSend, PacksStatusThenDataBytesWithTopByteZero) {
     const Packing cases[] = {
-        {176, 10, 127, 8325808}, // a Control Change
-        {176, 41, 0, 10672},     // a zero data byte is sent, not left out
-        {224, 127, 127, 8355808}, {224, 0, 64, 4194528}, // highest and centre Pitch Bend
-        {144, 60, 64, 4209808},  {128, 60, 64, 4209792}, // Note On, Note Off
+        {176, 10, 127, 8325808},                          // a Control Change
+        {176, 41, 0, 10672},                              // a zero data byte is sent, not left out
+        {224, 127, 127, 8355808}, {224, 0, 64, 4194528},  // highest and centre Pitch Bend
+        {144, 60, 64, 4209808},   {128, 60, 64, 4209792}, // Note On, Note Off
     };
     for (const auto& c : cases) {
         RecordingPort port;
@@ -39,11 +39,12 @@ TEST(MidiSend, KeepsCallOrder) {
 // A data byte of 128 or more would reach the synthesizer as a status byte; such a message, or one
 // whose status is not a status byte, never leaves.
 TEST(MidiSend, DropsMessagesWithBytesOutsideTheirRanges) {
-    const Packing rejected[] = {{144, 128, 64, 0}, {144, -1, 64, 0},  {128, 200, 64, 0},
-                                {176, 10, 128, 0}, {127, 10, 0, 0},   {256, 10, 0, 0}, {0, 0, 0, 0}};
+    const Packing rejected[] = {{144, 128, 64, 0}, {144, -1, 64, 0}, {128, 200, 64, 0}, {176, 10, 128, 0},
+                                {127, 10, 0, 0},   {256, 10, 0, 0},  {0, 0, 0, 0}};
     RecordingPort port;
     Midi midi(port);
-    for (const auto& c : rejected) midi.MidiSend(c.status, c.byte1, c.byte2);
+    for (const auto& c : rejected)
+        midi.MidiSend(c.status, c.byte1, c.byte2);
     EXPECT_TRUE(port.sent.empty());
     midi.MidiSend(255, 127, 0);
     midi.MidiSend(128, 0, 0);

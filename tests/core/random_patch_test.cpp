@@ -14,7 +14,8 @@ constexpr int CC = 176;
 // Hands out the numbers it was given, then `rest` for ever; counts the draws.
 class ScriptedRandom final : public RandomSource {
 public:
-    explicit ScriptedRandom(std::deque<double> numbers, double rest = 0.0) : numbers_(std::move(numbers)), rest_(rest) {}
+    explicit ScriptedRandom(std::deque<double> numbers, double rest = 0.0)
+        : numbers_(std::move(numbers)), rest_(rest) {}
     double Rnd() override {
         ++draws;
         if (numbers_.empty()) return rest_;
@@ -39,17 +40,26 @@ Messages WholePatchOf(const Panel& panel) {
 
 TEST(RandomPatch, TakesFortyOneDrawsAndKeepsEveryValueInsideItsRange) {
     Rig rig;
-    for (const char* noise : {"cNoise", "cNoise1", "cNoise2", "cNoise3"}) rig.panel.checkBox(noise).setValue(1);
+    for (const char* noise : {"cNoise", "cNoise1", "cNoise2", "cNoise3"})
+        rig.panel.checkBox(noise).setValue(1);
     ScriptedRandom almostOne({}, 0.99999999999);
     RandomPatch(rig.panel, almostOne);
     EXPECT_EQ(almostOne.draws, 41);
     for (const auto& step : kRandomPatchOrder) {
         const std::string name(step.control);
         switch (step.draw) {
-        case Draw::Slider: EXPECT_EQ(rig.panel.slider(name).Value(), 127) << name; break;
-        case Draw::Cutoff: EXPECT_EQ(rig.panel.slider(name).Value(), 16382) << name; break; // never 16383
-        case Draw::Box: EXPECT_EQ(rig.panel.checkBox(name).Value(), 1) << name; break;
-        case Draw::Clear: EXPECT_EQ(rig.panel.checkBox(name).Value(), 0) << name; break; // Noise never checked
+        case Draw::Slider:
+            EXPECT_EQ(rig.panel.slider(name).Value(), 127) << name;
+            break;
+        case Draw::Cutoff:
+            EXPECT_EQ(rig.panel.slider(name).Value(), 16382) << name;
+            break; // never 16383
+        case Draw::Box:
+            EXPECT_EQ(rig.panel.checkBox(name).Value(), 1) << name;
+            break;
+        case Draw::Clear:
+            EXPECT_EQ(rig.panel.checkBox(name).Value(), 0) << name;
+            break; // Noise never checked
         }
     }
     ScriptedRandom zero({}, 0.0);
@@ -64,8 +74,8 @@ TEST(RandomPatch, OscillatorsEndWithTheirOwnDrawsAfterTheGlobalCopy) {
     ScriptedRandom random({100 / 128.0, 0, 0, 0, 10 / 128.0, 0, 0, 0, 100 / 128.0, 0, 0, 0, 20 / 128.0});
     RandomPatch(rig.panel, random);
     const auto sent = rig.take();
-    const Messages start{{CC, 23, 27}, {CC, 27, 27}, {CC, 31, 27}, {CC, 10, 27}, // the global copy
-                         {CC, 23, 117}, {CC, 31, 107}};                          // sA1 and sA3 differ
+    const Messages start{{CC, 23, 27},  {CC, 27, 27}, {CC, 31, 27}, {CC, 10, 27}, // the global copy
+                         {CC, 23, 117}, {CC, 31, 107}};                           // sA1 and sA3 differ
     ASSERT_GE(sent.size(), start.size());
     EXPECT_EQ(Messages(sent.begin(), sent.begin() + 6), start);
     EXPECT_EQ(rig.panel.slider("sA1").Value(), 10);
@@ -86,7 +96,8 @@ TEST(Randomize, SendsTheChangedControlsThenExactlyTheWholePatch) {
     EXPECT_EQ(Messages(sent.begin(), sent.end() - 32), changes);
     EXPECT_EQ(Messages(sent.end() - 32, sent.end()), WholePatchOf(rig.panel));
     // sFS sends only in the transmission; the Click-only slider never sends from code.
-    for (auto it = sent.begin(); it != sent.end() - 32; ++it) EXPECT_NE(it->byte1, 19);
+    for (auto it = sent.begin(); it != sent.end() - 32; ++it)
+        EXPECT_NE(it->byte1, 19);
     EXPECT_EQ(rig.platform.eventRuns, 2);
 }
 
@@ -97,7 +108,8 @@ TEST(Randomize, LeavesVolumeKeyboardSequencerAndMemoriesAlone) {
     rig.panel.textBox("tNoteOffset").setText("36");
     rig.panel.checkBox("cHold").setValue(1);
     rig.panel.option("oRun").select();
-    for (int press = 0; press < 5; ++press) rig.panel.button("Command1").userClick();
+    for (int press = 0; press < 5; ++press)
+        rig.panel.button("Command1").userClick();
     EXPECT_EQ(rig.panel.slider("sVolume").Value(), 77);
     EXPECT_EQ(rig.panel.slider("sSeqSpeed").Value(), 12);
     EXPECT_EQ(rig.panel.textBox("tNoteOffset").Text(), "36");
@@ -128,7 +140,8 @@ TEST(Randomize, PressesAfterAFreshStartGiveTheSamePatchesEveryTime) {
         const char* slider;
         int value;
     };
-    for (const Pinned& p : {Pinned{"sA", 104}, Pinned{"sD", 17}, Pinned{"sS", 115}, Pinned{"sR", 106}, Pinned{"sCutoff", 15681}})
+    for (const Pinned& p :
+         {Pinned{"sA", 104}, Pinned{"sD", 17}, Pinned{"sS", 115}, Pinned{"sR", 106}, Pinned{"sCutoff", 15681}})
         EXPECT_EQ(rig.panel.slider(p.slider).Value(), p.value) << p.slider;
 }
 

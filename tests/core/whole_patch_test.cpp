@@ -19,10 +19,23 @@ Messages WholePatch(Rig& rig) {
 TEST(SendAllParameters, AFreshPanelGoesOutAsThe32MessagesInTheirOrder) {
     Rig rig;
     Messages expected{{CC, 10, 127}, {CC, 11, 127}, {CC, 12, 127}, {CC, 13, 127}};
-    for (int controller = 23; controller <= 34; ++controller) expected.push_back({CC, controller, 127});
-    expected.insert(expected.end(), {{CC, 41, 0},   {CC, 40, 1},   {CC, 15, 0},   {CC, 16, 0},  {CC, 36, 0},
-                                     {CC, 37, 0},   {CC, 38, 0},   {CC, 39, 0},   {CC, 14, 0},  {224, 0, 0},
-                                     {CC, 17, 126}, {CC, 18, 126}, {CC, 19, 127}, {CC, 20, 126}, {CC, 21, 1},
+    for (int controller = 23; controller <= 34; ++controller)
+        expected.push_back({CC, controller, 127});
+    expected.insert(expected.end(), {{CC, 41, 0},
+                                     {CC, 40, 1},
+                                     {CC, 15, 0},
+                                     {CC, 16, 0},
+                                     {CC, 36, 0},
+                                     {CC, 37, 0},
+                                     {CC, 38, 0},
+                                     {CC, 39, 0},
+                                     {CC, 14, 0},
+                                     {224, 0, 0},
+                                     {CC, 17, 126},
+                                     {CC, 18, 126},
+                                     {CC, 19, 127},
+                                     {CC, 20, 126},
+                                     {CC, 21, 1},
                                      {CC, 22, 0}});
     EXPECT_EQ(WholePatch(rig), expected);
     EXPECT_EQ(WholePatch(rig), expected); // the same again on an unchanged panel
@@ -43,9 +56,11 @@ TEST(SendAllParameters, EachMessageFollowsItsControlAndRaisesNoHandler) {
         {"no filter type", [](Panel& p) { p.checkBox("cLP").setValue(0); }, 18, {CC, 40, 0}},
         {"all filter types",
          [](Panel& p) {
-             for (const char* b : {"cLP", "cHP", "cBP"}) p.checkBox(b).setValue(1);
+             for (const char* b : {"cLP", "cHP", "cBP"})
+                 p.checkBox(b).setValue(1);
          },
-         18, {CC, 40, 7}},
+         18,
+         {CC, 40, 7}},
         {"volume 127", [](Panel& p) { p.slider("sVolume").setValue(127); }, 17, {CC, 41, 127}},
         {"sustain at the bottom", [](Panel& p) { p.slider("sFS").setValue(127); }, 29, {CC, 19, 0}},
         {"oscillator 2 Saw and Noise",
@@ -53,15 +68,16 @@ TEST(SendAllParameters, EachMessageFollowsItsControlAndRaisesNoHandler) {
              p.checkBox("cSaw2").setValue(1);
              p.checkBox("cNoise2").setValue(1);
          },
-         23, {CC, 38, 10}},
+         23,
+         {CC, 38, 10}},
         {"a box neither clear nor checked",
          [](Panel& p) {
              p.checkBox("cSquare").setValue(2);
              p.checkBox("cSaw").setValue(1);
          },
-         21, {CC, 36, 2}},
-        {"Inverse CV neither clear nor checked", [](Panel& p) { p.checkBox("cReverse").setValue(2); }, 32,
-         {CC, 22, 0}},
+         21,
+         {CC, 36, 2}},
+        {"Inverse CV neither clear nor checked", [](Panel& p) { p.checkBox("cReverse").setValue(2); }, 32, {CC, 22, 0}},
         {"Inverse CV checked", [](Panel& p) { p.checkBox("cReverse").setValue(1); }, 32, {CC, 22, 127}},
         {"release of oscillator 3", [](Panel& p) { p.slider("sR3").setValue(27); }, 16, {CC, 34, 100}},
     };

@@ -18,7 +18,8 @@ public:
         log.push_back("events");
         auto pending = std::move(queued);
         queued.clear();
-        for (auto& action : pending) action();
+        for (auto& action : pending)
+            action();
     }
     void SetBusyPointer(bool busy) override { log.push_back(busy ? "busy" : "default pointer"); }
     void EndApplication() override {

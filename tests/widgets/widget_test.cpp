@@ -21,8 +21,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         rig.take();
     }
-    template <typename W = QWidget>
-    W* widget(const char* name) {
+    template <typename W = QWidget> W* widget(const char* name) {
         auto* w = qobject_cast<W*>(window.widget(name));
         EXPECT_NE(w, nullptr) << name;
         return w;
@@ -52,9 +51,10 @@ TEST_F(WidgetTest, ArrowsPagesAndHomeEndMoveTheWayTheyPoint) {
         int expected;
     };
     const Case cases[] = {
-        {"sA1", 10, Qt::Key_Down, 11},     {"sA1", 10, Qt::Key_Up, 9},      {"sA1", 10, Qt::Key_Right, 11},
-        {"sA1", 10, Qt::Key_Left, 9},      {"sA1", 10, Qt::Key_PageDown, 18}, {"sA1", 10, Qt::Key_PageUp, 2},
-        {"sA1", 10, Qt::Key_Home, 0},      {"sA1", 10, Qt::Key_End, 127},
+        {"sA1", 10, Qt::Key_Down, 11},        {"sA1", 10, Qt::Key_Up, 9},
+        {"sA1", 10, Qt::Key_Right, 11},       {"sA1", 10, Qt::Key_Left, 9},
+        {"sA1", 10, Qt::Key_PageDown, 18},    {"sA1", 10, Qt::Key_PageUp, 2},
+        {"sA1", 10, Qt::Key_Home, 0},         {"sA1", 10, Qt::Key_End, 127},
         {"sDetune2", 50, Qt::Key_PageUp, 42}, {"sDetune2", 50, Qt::Key_PageDown, 58},
         {"sDetune2", 50, Qt::Key_Left, 49},   {"sDetune2", 50, Qt::Key_Right, 51},
         {"sDetune2", 50, Qt::Key_Home, 0},    {"sCutoff", 1000, Qt::Key_PageUp, 936},
@@ -108,7 +108,8 @@ TEST_F(WidgetTest, FocusStartsOnEndeAndGivingASliderTheFocusSendsNothing) {
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     EXPECT_EQ(QApplication::focusWidget(), window.widget("kEnde"));
-    for (const char* name : {"sA", "sDetune2", "sResonance"}) slider(name)->setFocus();
+    for (const char* name : {"sA", "sDetune2", "sResonance"})
+        slider(name)->setFocus();
     QTest::keyClick(&window, Qt::Key_Tab);
     EXPECT_TRUE(rig.take().empty());
 }

@@ -105,8 +105,7 @@ void PanelSlider::mouseReleaseEvent(QMouseEvent* event) {
     if (event->buttons() == Qt::NoButton) model_.userClick();
 }
 
-KeyButton::KeyButton(ButtonArray& keys, int index, QWidget* parent)
-    : QPushButton(parent), keys_(keys), index_(index) {}
+KeyButton::KeyButton(ButtonArray& keys, int index, QWidget* parent) : QPushButton(parent), keys_(keys), index_(index) {}
 
 void KeyButton::mousePressEvent(QMouseEvent* event) {
     ++buttonsDown_;

@@ -38,8 +38,7 @@ private:
 
 // A check box or option button whose state only the model changes: a click asks the model,
 // and the model's new state is mirrored back.
-template <typename Base>
-class ModelDrivenButton final : public Base {
+template <typename Base> class ModelDrivenButton final : public Base {
 public:
     using Base::Base;
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QMessageBox>
 
 #include <chrono>
 #include <thread>
@@ -24,5 +25,14 @@ void QtPlatform::EndApplication() { QCoreApplication::exit(0); }
 std::string QtPlatform::ApplicationFolder() const { return QCoreApplication::applicationDirPath().toStdString(); }
 
 void QtPlatform::Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+void QtPlatform::ReportProblem(const std::string& message) {
+    // Not modal: the user may be playing, and the sequencer goes on behind it.
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tambrel controller"),
+                                QString::fromStdString(message), QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
 
 } // namespace tambrel

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "panel/Platform.h"
+#include "platform/Platform.h"
 
 namespace tambrel {
 
 // The platform of the running application: Qt's event loop and cursor, the executable's folder,
-// and a sleep that blocks the user-interface thread.
+// a sleep that blocks the user-interface thread, and a message window that does not block it.
 class QtPlatform final : public Platform {
 public:
     void LetPendingEventsRun() override;
@@ -13,6 +13,7 @@ public:
     void EndApplication() override;
     std::string ApplicationFolder() const override;
     void Sleep(int milliseconds) override;
+    void ReportProblem(const std::string& message) override;
 
 private:
     bool busy_ = false;

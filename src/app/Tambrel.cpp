@@ -6,10 +6,12 @@ namespace {
 constexpr std::int16_t kOutputDevice = 1;
 }
 
-Tambrel::Tambrel(MidiPort& port, Platform& platform) : Tambrel(port, platform, fixedSeedRandom_) {}
+Tambrel::Tambrel(MidiPort& port, Platform& platform) : Tambrel(port, platform, nullptr) {}
 
-Tambrel::Tambrel(MidiPort& port, Platform& platform, RandomSource& random)
-    : midi(port), platform_(platform), sound_(panel, midi, platform, random) {
+Tambrel::Tambrel(MidiPort& port, Platform& platform, RandomSource& random) : Tambrel(port, platform, &random) {}
+
+Tambrel::Tambrel(MidiPort& port, Platform& platform, RandomSource* random)
+    : midi(port), platform_(platform), sound_(panel, midi, platform, random ? *random : fixedSeedRandom_) {
     panel.button("kEnde").Click = [this] { kEnde_Click(); };
 }
 

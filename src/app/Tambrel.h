@@ -2,18 +2,21 @@
 
 #include "midi/Midi.h"
 #include "panel/Panel.h"
-#include "panel/Platform.h"
+#include "platform/Platform.h"
 #include "sound/SoundHandlers.h"
 
 namespace tambrel {
 
 // The whole panel without a window: the controls, the MIDI routines and the handlers of every
 // subsystem, bound together. The Qt window is a view of `panel`; tests build this with fakes.
+// The handlers hold on to this object, so it neither copies nor moves.
 class Tambrel {
 public:
     Tambrel(MidiPort& port, Platform& platform);
     // With a random source of the caller's instead of the fixed-seed one.
     Tambrel(MidiPort& port, Platform& platform, RandomSource& random);
+    Tambrel(const Tambrel&) = delete;
+    Tambrel& operator=(const Tambrel&) = delete;
 
     // The window's load: opens MIDI output device 1.
     void Form_Load();
@@ -24,7 +27,9 @@ public:
     Midi midi;
 
 private:
-    FixedSeedRandom fixedSeedRandom_;
+    Tambrel(MidiPort& port, Platform& platform, RandomSource* random);
+
+    FixedSeedRandom fixedSeedRandom_; // constructed before the handlers that may draw from it
     Platform& platform_;
     SoundHandlers sound_;
 };

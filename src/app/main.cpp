@@ -3,6 +3,7 @@
 #include "app/QtPlatform.h"
 #include "app/Tambrel.h"
 #include "midi/RtMidiPort.h"
+#include "panel/qt/PanelClock.h"
 #include "panel/qt/PanelWindow.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     tambrel.Form_Load();
     window.show();
     window.widget("kEnde")->setFocus();
-    window.startClock();
+    tambrel::PanelClock clock(tambrel.panel.timer());
+    clock.start();
     return QApplication::exec();
 }

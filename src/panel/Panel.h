@@ -14,6 +14,9 @@ namespace tambrel {
 class Panel {
 public:
     Panel();
+    // The controls' handlers and views hold on to them: a panel neither copies nor moves.
+    Panel(const Panel&) = delete;
+    Panel& operator=(const Panel&) = delete;
 
     // Look-ups by control name; an unknown name is a programming error (std::out_of_range).
     Slider& slider(const std::string& name) const { return *sliders_.at(name); }

@@ -4,7 +4,7 @@
 
 #include "midi/Midi.h"
 #include "panel/Panel.h"
-#include "panel/Platform.h"
+#include "platform/Platform.h"
 #include "sound/ControllerMap.h"
 #include "sound/RandomPatch.h"
 
@@ -16,6 +16,9 @@ namespace tambrel {
 class SoundHandlers {
 public:
     SoundHandlers(Panel& panel, Midi& midi, Platform& platform, RandomSource& random);
+    // The bound handlers capture this object.
+    SoundHandlers(const SoundHandlers&) = delete;
+    SoundHandlers& operator=(const SoundHandlers&) = delete;
 
     // sA_Change, sD_Change, sS_Change, sR_Change; `stage` is "A", "D", "S" or "R".
     void GlobalEnvelope_Change(std::string_view stage);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "panel/Platform.h"
+#include "platform/Platform.h"
 
 namespace tambrel::testing {
 
@@ -32,12 +32,18 @@ public:
         log.push_back("sleep " + std::to_string(milliseconds));
     }
 
+    void ReportProblem(const std::string& message) override {
+        problems.push_back(message);
+        log.push_back("problem");
+    }
+
     void whenEventsRun(std::function<void()> action) { queued.push_back(std::move(action)); }
 
     std::string folder = ".";
     std::deque<std::function<void()>> queued;
     std::vector<std::string> log;
     std::vector<int> sleeps;
+    std::vector<std::string> problems;
     int eventRuns = 0;
     bool ended = false;
 };

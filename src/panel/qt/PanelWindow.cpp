@@ -54,10 +54,7 @@ PanelWindow::PanelWindow(Panel& panel, QWidget* parent) : QWidget(parent), panel
         if (entry.raised) widgets_.at(entry.name)->raise();
     QWidget* ende = widgets_.at("kEnde");
     ende->setFocus();
-    connect(&clock_, &QTimer::timeout, this, [this] { panel_.timer().tick(); });
 }
-
-void PanelWindow::startClock() { clock_.start(panel_.timer().interval()); }
 
 QWidget* PanelWindow::widget(const std::string& name) const {
     auto it = widgets_.find(name);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QTimer>
 #include <QWidget>
 
 #include <map>
@@ -19,15 +18,11 @@ public:
     // The widget of a layout row (a control, group or array member), for tests; null if unknown.
     QWidget* widget(const std::string& name) const;
 
-    // Starts the 20 ms clock of the timer; the tests drive the timer themselves.
-    void startClock();
-
 private:
     QWidget* create(const LayoutRow& entry, QWidget* parent);
 
     Panel& panel_;
     std::map<std::string, QWidget*> widgets_;
-    QTimer clock_;
 };
 
 // One look on every platform: the Fusion style, a font small enough for the fixed layout, and

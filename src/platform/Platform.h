@@ -19,6 +19,9 @@ public:
     virtual std::string ApplicationFolder() const = 0;
     // Holds the user-interface thread; nothing runs meanwhile.
     virtual void Sleep(int milliseconds) = 0;
+    // Tells the user what went wrong (a bank file that could not be read or written) in a window
+    // that lets the panel, the keys and the sequencer go on working behind it.
+    virtual void ReportProblem(const std::string& message) = 0;
 };
 
 } // namespace tambrel

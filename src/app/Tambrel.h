@@ -2,6 +2,8 @@
 
 #include "midi/Midi.h"
 #include "panel/Panel.h"
+#include "performance/Keyboard.h"
+#include "performance/Sequencer.h"
 #include "platform/Platform.h"
 #include "sound/SoundHandlers.h"
 
@@ -25,6 +27,10 @@ public:
 
     Panel panel;
     Midi midi;
+    // The keys and the sequencer; the panel's start sets their NoteOffset, SeqReload and SeqStep
+    // through TakeNoteOffsetFromText, TakeSeqReloadFromSpeed and StartAtStepOne.
+    Keyboard keyboard;
+    Sequencer sequencer;
 
 private:
     Tambrel(MidiPort& port, Platform& platform, RandomSource* random);

@@ -97,6 +97,14 @@ awk -v tol="$period_ms" '
                 if (err > worst_period) worst_period = err
             }
         }
+        # Over the whole run the rig's quantisation does not add up: a step that came late by a
+        # tick or more (a clock that swallows the tick due after the hold) shows here. Each step
+        # may add the time its pending events take (about a millisecond for the repaint).
+        span = s - 1
+        span_err = (t[first + 2 * (played - 1)] - t[first]) - 430 * span
+        if (span_err < 0) span_err = -span_err
+        printf "run: %d notes over %d step periods, off by %.1f ms in all\n", played, span, span_err
+        if (span_err > tol + 1 + 1.5 * span) fail("the run as a whole is off by more than the JACK period")
         printf "run: %d notes, worst |note length - 150 ms| %.1f ms, worst |step time error| %.1f ms (JACK period %.1f ms)\n", played, worst_len, worst_period, tol
         if (worst_len > tol + 1) fail("a note length is off by more than the JACK period")
         if (worst_period > tol + 1) fail("a step time is off by more than the JACK period")

@@ -97,7 +97,7 @@ awk -v tol="$period_ms" '
                 if (err > worst_period) worst_period = err
             }
         }
-        # Over the whole run the rig's quantisation does not add up: a step that came late by a
+        # Over the whole run the quantisation of the rig does not add up: a step that came late by a
         # tick or more (a clock that swallows the tick due after the hold) shows here. Each step
         # may add the time its pending events take (about a millisecond for the repaint).
         span = s - 1

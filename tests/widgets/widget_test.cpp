@@ -104,6 +104,42 @@ TEST_F(WidgetTest, ClickOnlySlidersSendOnAClickThatLeavesTheValueAndOnKeys) {
     EXPECT_EQ(volume->value(), 100);
 }
 
+void Wheel(QWidget* w, int degreesTimesEight) {
+    const QPoint middle(w->width() / 2, w->height() / 2);
+    QWheelEvent wheel(middle, w->mapToGlobal(middle), QPoint(), QPoint(0, degreesTimesEight), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
+}
+
+// The thumb follows the wheel: up moves a vertical thumb up (towards Min, which is at the top)
+// and a horizontal one right.
+TEST_F(WidgetTest, WheelUpMovesAVerticalThumbUpAndAHorizontalOneRight) {
+    rig.panel.slider("sA1").setValue(50);
+    rig.panel.slider("sDetune2").setValue(50);
+    Wheel(slider("sA1"), 120);
+    Wheel(slider("sDetune2"), 120);
+    EXPECT_LT(rig.panel.slider("sA1").Value(), 50);
+    EXPECT_GT(rig.panel.slider("sDetune2").Value(), 50);
+    Wheel(slider("sA1"), -240);
+    EXPECT_GT(rig.panel.slider("sA1").Value(), 50);
+}
+
+// A press and release of any mouse button raises Click; the right and middle buttons move nothing.
+TEST_F(WidgetTest, RightAndMiddleButtonsRaiseAClickWithoutMovingTheThumb) {
+    rig.panel.slider("sFS").setValue(40);
+    rig.panel.slider("sVolume").setValue(70);
+    rig.take();
+    for (auto button : {Qt::RightButton, Qt::MiddleButton}) {
+        auto* sustain = slider("sFS");
+        QTest::mouseClick(sustain, button, {}, QPoint(sustain->width() / 2, sustain->height() - 3));
+        auto* volume = slider("sVolume");
+        QTest::mouseClick(volume, button, {}, QPoint(3, volume->height() / 2));
+        EXPECT_EQ(rig.take(), (Messages{{CC, 19, 87}, {CC, 41, 70}})) << "button " << button;
+    }
+    EXPECT_EQ(rig.panel.slider("sFS").Value(), 40);
+    EXPECT_EQ(rig.panel.slider("sVolume").Value(), 70);
+}
+
 TEST_F(WidgetTest, FocusStartsOnEndeAndGivingASliderTheFocusSendsNothing) {
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -158,6 +194,19 @@ TEST_F(WidgetTest, WindowHasItsCaptionAndFixedClientArea) {
     EXPECT_EQ(window.size(), QSize(745, 446));
     EXPECT_EQ(window.widget("kMemLoad(9)")->geometry(), QRect(40, 44, 25, 17));
     EXPECT_EQ(window.widget("Frame20")->geometry(), QRect(4, 8, 117, 321));
+}
+
+// The window may go before the panel it shows: the controls then reach no widget.
+TEST(WidgetLifetime, AWindowThatGoesFirstIsNoLongerReachedByItsControls) {
+    Rig rig;
+    auto window = std::make_unique<PanelWindow>(rig.panel);
+    window.reset();
+    rig.panel.slider("sA").setValue(64);
+    rig.panel.checkBox("cTri").setValue(1);
+    rig.panel.textBox("tNoteOffset").setText("60");
+    rig.panel.option("oRun").select();
+    rig.panel.label("lStep").setCaption("2");
+    EXPECT_EQ(rig.panel.slider("sA3").Value(), 64);
 }
 
 } // namespace

@@ -68,12 +68,12 @@ QWidget* PanelWindow::create(const LayoutRow& entry, QWidget* parent) {
     case ControlKind::Label: {
         auto* w = new QLabel(Q(entry.caption), parent);
         auto& model = panel_.label(entry.name);
-        model.setViewObserver([w, &model] { w->setText(Q(model.Caption())); });
+        views_.push_back(model.observe([w, &model] { w->setText(Q(model.Caption())); }));
         return w;
     }
     case ControlKind::Slider: {
         auto* w = new PanelSlider(panel_.slider(entry.name), parent);
-        panel_.slider(entry.name).setViewObserver([w] { w->mirror(); });
+        views_.push_back(panel_.slider(entry.name).observe([w] { w->mirror(); }));
         return w;
     }
     case ControlKind::CheckBox: {
@@ -85,7 +85,7 @@ QWidget* PanelWindow::create(const LayoutRow& entry, QWidget* parent) {
             w->setCheckState(ShownState(model.Value()));
         };
         mirror();
-        model.setViewObserver(mirror);
+        views_.push_back(model.observe(mirror));
         connect(w, &QCheckBox::clicked, w, [&model] { model.userToggle(); });
         return w;
     }
@@ -98,18 +98,18 @@ QWidget* PanelWindow::create(const LayoutRow& entry, QWidget* parent) {
             w->setChecked(model.Value());
         };
         mirror();
-        model.setViewObserver(mirror);
+        views_.push_back(model.observe(mirror));
         connect(w, &QRadioButton::clicked, w, [&model] { model.userClick(); });
         return w;
     }
     case ControlKind::TextBox: {
         auto* w = new QLineEdit(Q(entry.caption), parent);
         auto& model = panel_.textBox(entry.name);
-        model.setViewObserver([w, &model] {
+        views_.push_back(model.observe([w, &model] {
             if (w->text().toStdString() == model.Text()) return;
             const QSignalBlocker blocker(w);
             w->setText(Q(model.Text()));
-        });
+        }));
         connect(w, &QLineEdit::textEdited, w, [&model](const QString& text) { model.setText(text.toStdString()); });
         return w;
     }

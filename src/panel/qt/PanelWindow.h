@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "panel/Panel.h"
 
@@ -23,6 +24,8 @@ private:
 
     Panel& panel_;
     std::map<std::string, QWidget*> widgets_;
+    // Released before the widgets go, so no control ever reaches a widget that has gone.
+    std::vector<ViewConnection> views_;
 };
 
 // One look on every platform: the Fusion style, a font small enough for the fixed layout, and

@@ -1,5 +1,7 @@
 #include "app/QtPlatform.h"
 
+#include "app/BankLocation.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QMessageBox>
@@ -22,7 +24,9 @@ void QtPlatform::SetBusyPointer(bool busy) {
 
 void QtPlatform::EndApplication() { QCoreApplication::exit(0); }
 
-std::string QtPlatform::ApplicationFolder() const { return QCoreApplication::applicationDirPath().toStdString(); }
+std::string QtPlatform::ApplicationFolder() const {
+    return BankFolder(QCoreApplication::applicationDirPath(), QStringLiteral(TAMBREL_INSTALL_BIN_FOLDER)).toStdString();
+}
 
 void QtPlatform::Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 

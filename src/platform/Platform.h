@@ -15,7 +15,8 @@ public:
     virtual void SetBusyPointer(bool busy) = 0;
     // Ends the application once the running handler has returned.
     virtual void EndApplication() = 0;
-    // The folder that holds the application's executable.
+    // The folder of the bank file: the executable's folder, or the user's data folder for an
+    // installed copy.
     virtual std::string ApplicationFolder() const = 0;
     // Holds the user-interface thread; nothing runs meanwhile.
     virtual void Sleep(int milliseconds) = 0;

@@ -23,8 +23,9 @@ set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Control panel for a MIDI synthesizer voice\n Every knob of an external monophonic synthesizer voice is a control in one window;\n moving it sends its MIDI message at once. Patch memories, a random patch, an\n on-screen keyboard and a step sequencer.")
+# Below the summary line: CPack folds it into the package's long description.
+set(CPACK_PACKAGE_DESCRIPTION
+    "Every knob of an external monophonic synthesizer voice is a control in one\nwindow, and moving it sends its MIDI message at once. With patch memories,\na random patch, an on-screen keyboard and a step sequencer.")
 find_program(TAMBREL_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(TAMBREL_DPKG_SHLIBDEPS)
   # The run-time libraries, with their versions, as the linked program needs them.

@@ -71,6 +71,15 @@ int Bit(const Panel& panel, std::string_view box, int weight) { return IsSet(pan
 
 std::span<const ControllerRow> ControllerMap() { return kControllerMap; }
 
+std::optional<int> SentValueOf(const Panel& panel, std::string_view control) {
+    for (const auto& row : kControllerMap) {
+        if (row.control != control) continue;
+        const auto message = MessageFor(panel, row);
+        return row.rule == Split14 ? message.byte1 + 128 * message.byte2 : message.byte2;
+    }
+    return std::nullopt;
+}
+
 const ControllerRow& ControllerRowOf(std::string_view control) {
     for (const auto& row : kControllerMap)
         if (row.control == control) return row;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -71,5 +72,9 @@ int FilterTypeMaskOf(const Panel& panel);
 
 // The message that `row` sends for the controls as they stand now.
 ShortMessage MessageFor(const Panel& panel, const ControllerRow& row);
+
+// The number that a control's own message carries as things stand: its data value, or the whole
+// 14-bit value of the Pitch Bend; empty for a control that sends no sound parameter.
+std::optional<int> SentValueOf(const Panel& panel, std::string_view control);
 
 } // namespace tambrel

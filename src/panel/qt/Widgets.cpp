@@ -1,11 +1,13 @@
 #include "panel/qt/Widgets.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace tambrel {
@@ -86,8 +88,23 @@ void PanelSlider::repeatPaging() {
 }
 
 void PanelSlider::mirror() {
-    const QSignalBlocker blocker(this);
-    setValue(model_.Value());
+    {
+        const QSignalBlocker blocker(this);
+        setValue(model_.Value());
+    }
+    refreshTip();
+}
+
+void PanelSlider::setTipText(std::function<QString()> tipText) {
+    tipText_ = std::move(tipText);
+    refreshTip();
+}
+
+void PanelSlider::refreshTip() {
+    if (!tipText_) return;
+    setToolTip(tipText_());
+    // While the thumb is dragged the tip follows the value.
+    if (isSliderDown()) QToolTip::showText(QCursor::pos(), toolTip(), this);
 }
 
 void PanelSlider::keyPressEvent(QKeyEvent* event) {

@@ -9,6 +9,10 @@
 #include <unistd.h>
 #endif
 
+#ifndef TAMBREL_INSTALL_BIN_FOLDER
+#error "TAMBREL_INSTALL_BIN_FOLDER: the install prefix's bin folder, set by the build"
+#endif
+
 namespace tambrel {
 
 namespace {
@@ -40,6 +44,8 @@ bool FolderIsWritable(const QString& folder) {
     return QFileInfo(folder).isWritable();
 #endif
 }
+
+QString InstallBinFolder() { return QStringLiteral(TAMBREL_INSTALL_BIN_FOLDER); }
 
 QString BankFolder(const QString& executableFolder, const QString& installBinFolder) {
     if (ChooseBankPlace(executableFolder, installBinFolder, FolderIsWritable(executableFolder)) ==

@@ -24,6 +24,9 @@ BankPlace ChooseBankPlace(const QString& executableFolder, const QString& instal
 // it over the old one). A missing folder, or a path that is not a folder, is not writable.
 bool FolderIsWritable(const QString& folder);
 
+// The bin folder of the install prefix that this program was built for.
+QString InstallBinFolder();
+
 // The folder of the running copy's bank file: the executable's folder, or for an installed copy the
 // user's data folder, created when missing. Where the system names no data folder for the user, the
 // bank stays beside the executable.

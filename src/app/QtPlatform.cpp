@@ -33,7 +33,7 @@ void QtPlatform::EndApplication() {
 }
 
 std::string QtPlatform::ApplicationFolder() const {
-    return BankFolder(QCoreApplication::applicationDirPath(), QStringLiteral(TAMBREL_INSTALL_BIN_FOLDER)).toStdString();
+    return BankFolder(QCoreApplication::applicationDirPath(), InstallBinFolder()).toStdString();
 }
 
 void QtPlatform::Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }

@@ -61,22 +61,20 @@ BankFileResult MemLoadFile(Memory& memory, const std::string& path) {
 }
 
 BankFileResult MemSaveFile(const Memory& memory, const std::string& path) {
-    if (!memory.unreadBank.empty())
-        return Failed("The memory bank " + Quoted(path) +
-                      " was not saved: it could not be read when the panel "
-                      "started (" +
-                      memory.unreadBank +
-                      "), and saving would write empty memories over the "
-                      "patches it holds. The file is left as it is; stored patches are kept until the panel "
-                      "closes.");
+    if (!memory.unreadBank.empty()) {
+        const std::string why = "it could not be read when the panel started (" + memory.unreadBank + ")";
+        return Failed("The memory bank " + Quoted(path) + " was not saved: " + why +
+                      ", and saving would write empty memories over the patches it holds. The file is left as "
+                      "it is; stored patches are kept until the panel closes.");
+    }
     auto failed = [&](const FileProblem& p) {
+        // Name the file the step failed on when it is not the bank itself (a new file, a link's target).
+        const std::string step = "could not " + p.action + " " + (p.path == path ? "it" : Quoted(p.path));
         if (p.replaced)
             return Failed("The memory bank " + Quoted(path) +
-                          " was written, but it may not have reached the "
-                          "disk: could not " +
-                          p.action + " " + Quoted(p.path) + ": " + p.reason + ".");
-        return Failed("Could not save the memory bank " + Quoted(path) + ": could not " + p.action + " " +
-                      Quoted(p.path) + ": " + p.reason + ". The file is as it was before this save.");
+                          " was written, but it may not have reached the disk: " + step + ": " + p.reason + ".");
+        return Failed("Could not save the memory bank " + Quoted(path) + ": " + step + ": " + p.reason +
+                      ". The file is as it was before this save.");
     };
     std::optional<FileProblem> problem;
     const std::string target = FollowLinks(path, problem);

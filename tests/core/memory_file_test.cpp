@@ -237,14 +237,20 @@ TEST(BankFileFailure, AReadOnlyFolderIsReportedAndTheBankStaysAsItWas) {
         const auto loaded = MemLoadFile(memory, folder.bank());
         memory(0)[F("sA")] = 1;
         const auto saved = MemSaveFile(memory, folder.bank());
+        // A bank that is not there and cannot be created holds nothing to protect.
+        Memory other;
+        const auto created = MemLoadFile(other, folder.path() + "/Other.TBR");
         return std::string(loaded.ok ? "loaded" : "not loaded") + "\n" + (saved.ok ? "saved" : "not saved") + "\n" +
-               saved.message;
+               saved.message + "\n" + created.message + (other.unreadBank.empty() ? "\nnot marked unread" : "");
     });
     if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
     if (!root && ::access(folder.path().c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write any folder";
     EXPECT_NE(run.out.find("loaded\nnot saved\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(folder.bank()), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Permission denied"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Could not create the memory bank \"" + folder.path() + "/Other.TBR\""), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\nnot marked unread"), std::string::npos) << run.out;
     EXPECT_EQ(ReadBytes(folder.bank()), old);
     EXPECT_EQ(folder.names().size(), 1u);
 }

@@ -1,5 +1,7 @@
 #include "memory/MemoryHandlers.h"
 
+#include <filesystem>
+
 #include "memory/StoreRecall.h"
 #include "sound/WholePatch.h"
 
@@ -18,14 +20,30 @@ BankFileResult MemoryHandlers::reported(BankFileResult result) {
     return result;
 }
 
-BankFileResult MemoryHandlers::LoadBank() { return reported(MemLoadFile(memory_, BankPath())); }
+BankFileResult MemoryHandlers::LoadBank() {
+    matchesFile_ = true; // even when unreadable: the bank then guards itself against saves
+    return reported(MemLoadFile(memory_, BankPath()));
+}
 
-BankFileResult MemoryHandlers::SaveBank() { return reported(MemSaveFile(memory_, BankPath())); }
+BankFileResult MemoryHandlers::save() {
+    const std::string path = BankPath();
+    std::error_code ec;
+    if (!matchesFile_ && std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found)
+        return {false,
+                "The memory bank \"" + path +
+                    "\" was not saved: it was not read since the panel started, "
+                    "and saving would write empty memories over the patches it holds. The file is left as it is."};
+    auto result = MemSaveFile(memory_, path);
+    if (result.ok) matchesFile_ = true;
+    return result;
+}
+
+BankFileResult MemoryHandlers::SaveBank() { return reported(save()); }
 
 void MemoryHandlers::MemStore(int index) {
     platform_.SetBusyPointer(true);
     CapturePanel(panel_, memory_(index));
-    const auto saved = MemSaveFile(memory_, BankPath());
+    const auto saved = save();
     platform_.SetBusyPointer(false);
     // After the pointer is back, so the message window does not come up under an hourglass.
     reported(saved);

@@ -24,7 +24,8 @@ public:
     std::string BankPath() const;
     // Start-up: reads every slot from the bank file.
     BankFileResult LoadBank();
-    // "Ende" and every store: writes every slot to the bank file.
+    // "Ende" and every store: writes every slot to the bank file. A bank file that is there but
+    // was never read is not written over: the slots in memory are not its patches.
     BankFileResult SaveBank();
 
     // Captures the 48 patch controls into slot `index` and saves the bank. Sends nothing.
@@ -40,11 +41,14 @@ public:
 
 private:
     BankFileResult reported(BankFileResult result);
+    BankFileResult save();
 
     Panel& panel_;
     Midi& midi_;
     Platform& platform_;
     Memory memory_;
+    // True once the slots came from the bank file or went to it.
+    bool matchesFile_ = false;
 };
 
 } // namespace tambrel

@@ -10,6 +10,8 @@
 #include "bank_fixture.h"
 #include "memory/BankFile.h"
 #include "memory/PatchRecord.h"
+#include "panel/Panel.h"
+#include "sound/ControllerMap.h"
 
 namespace tambrel::testing {
 namespace {
@@ -45,6 +47,30 @@ TEST(PatchRecordLayout, FieldsLieEndToEndInRecordOrderWithTheirControlsAndRules)
     EXPECT_EQ(F("tNoteOffset").field(), "NoteOffset");
     for (std::size_t offset = 80; offset < 88; offset += 2)
         EXPECT_EQ(kPatchRecordLayout[offset / 2].rule, Stored::Reserved);
+}
+
+TEST(PatchRecordLayout, EachFieldMirrorsAControlOfThePanelAndEnvelopesStoreWhatTheySend) {
+    Panel panel;
+    for (const auto& f : kPatchRecordLayout) {
+        const std::string name(f.control);
+        switch (f.rule) {
+        case Stored::Inverted:
+        case Stored::Direct:
+            EXPECT_NO_THROW(panel.slider(name)) << name;
+            // The stored number of an envelope slider is the data value its own message carries.
+            EXPECT_EQ(ControllerRowOf(name).rule == ValueRule::Inverted, f.rule == Stored::Inverted) << name;
+            break;
+        case Stored::CheckBox:
+            EXPECT_NO_THROW(panel.checkBox(name)) << name;
+            break;
+        case Stored::NoteOffset:
+            EXPECT_NO_THROW(panel.textBox(name)) << name;
+            break;
+        case Stored::Reserved:
+            EXPECT_TRUE(f.control.empty());
+            break;
+        }
+    }
 }
 
 TEST(BankFile, ASaveIntoAnEmptyFolderWritesTheGoldenBytes) {

@@ -299,3 +299,27 @@ TEST(StoreFailure, IsReportedOnceAfterThePointerIsBackAndThePanelGoesOn) {
 
 } // namespace
 } // namespace tambrel::testing
+
+namespace tambrel::testing {
+namespace {
+
+TEST(StoreFailure, ABankFileThatWasNeverReadIsNotWrittenOverByAStore) {
+    MemoryRig rig;
+    const Bytes old = Pattern(kBankBytes, 11);
+    WriteBytes(rig.folder.bank(), old);
+    rig.panel.buttonArray("kMemStore").userClick(0);
+    ASSERT_EQ(rig.platform.problems.size(), 1u);
+    EXPECT_NE(rig.platform.problems[0].find(rig.folder.bank()), std::string::npos);
+    EXPECT_EQ(ReadBytes(rig.folder.bank()), old);
+
+    ASSERT_TRUE(rig.memory.LoadBank().ok); // once read, a store saves
+    rig.panel.buttonArray("kMemStore").userClick(0);
+    EXPECT_EQ(rig.platform.problems.size(), 1u);
+    Bytes expected = old;
+    std::copy_n(ReadBytes(rig.folder.bank()).begin(), kPatchRecordBytes, expected.begin());
+    EXPECT_EQ(ReadBytes(rig.folder.bank()), expected);
+    EXPECT_EQ(expected[F("tNoteOffset").offset], 48);
+}
+
+} // namespace
+} // namespace tambrel::testing

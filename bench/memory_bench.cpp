@@ -44,6 +44,7 @@ public:
     std::string ApplicationFolder() const override { return folder_; }
     void Sleep(int) override {}
     void ReportProblem(const std::string& message) override { std::fprintf(stderr, "problem: %s\n", message.c_str()); }
+    void ReportProblemBeforeEnd(const std::string& message) override { ReportProblem(message); }
 
 private:
     std::string folder_;

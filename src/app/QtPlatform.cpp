@@ -5,6 +5,8 @@
 #include <QMessageBox>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace tambrel {
@@ -20,7 +22,13 @@ void QtPlatform::SetBusyPointer(bool busy) {
         QGuiApplication::restoreOverrideCursor();
 }
 
-void QtPlatform::EndApplication() { QCoreApplication::exit(0); }
+void QtPlatform::EndApplication() {
+    // At once, as the user asked: the event loop would first finish the handler that was letting
+    // events run when "Ende" came (a sequencer step, a recall) and take further queued events.
+    // The port is closed and the bank written by then.
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
 
 std::string QtPlatform::ApplicationFolder() const { return QCoreApplication::applicationDirPath().toStdString(); }
 
@@ -31,8 +39,13 @@ void QtPlatform::ReportProblem(const std::string& message) {
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tambrel controller"),
                                 QString::fromStdString(message), QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_QuitOnClose, false); // closing the panel still ends the application
     box->setModal(false);
     box->show();
+}
+
+void QtPlatform::ReportProblemBeforeEnd(const std::string& message) {
+    QMessageBox::warning(nullptr, QStringLiteral("Tambrel controller"), QString::fromStdString(message));
 }
 
 } // namespace tambrel

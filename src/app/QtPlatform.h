@@ -14,6 +14,7 @@ public:
     std::string ApplicationFolder() const override;
     void Sleep(int milliseconds) override;
     void ReportProblem(const std::string& message) override;
+    void ReportProblemBeforeEnd(const std::string& message) override;
 
 private:
     bool busy_ = false;

@@ -38,7 +38,11 @@ BankFileResult MemoryHandlers::save() {
     return result;
 }
 
-BankFileResult MemoryHandlers::SaveBank() { return reported(save()); }
+BankFileResult MemoryHandlers::SaveBank() {
+    auto result = save();
+    if (!result.ok) platform_.ReportProblemBeforeEnd(result.message);
+    return result;
+}
 
 void MemoryHandlers::MemStore(int index) {
     platform_.SetBusyPointer(true);

@@ -24,8 +24,8 @@ public:
     std::string BankPath() const;
     // Start-up: reads every slot from the bank file.
     BankFileResult LoadBank();
-    // "Ende" and every store: writes every slot to the bank file. A bank file that is there but
-    // was never read is not written over: the slots in memory are not its patches.
+    // "Ende": writes every slot to the bank file, as every store does. The application ends next,
+    // so a failure is told in a message that stays until the user has read it.
     BankFileResult SaveBank();
 
     // Captures the 48 patch controls into slot `index` and saves the bank. Sends nothing.
@@ -41,6 +41,8 @@ public:
 
 private:
     BankFileResult reported(BankFileResult result);
+    // A bank file that is there but was never read is not written over: the slots in memory are
+    // not its patches.
     BankFileResult save();
 
     Panel& panel_;

@@ -293,15 +293,11 @@ TEST(StoreFailure, IsReportedOnceAfterThePointerIsBackAndThePanelGoesOn) {
     rig.panel.buttonArray("kMemLoad").userClick(8);
     EXPECT_EQ(rig.panel.slider("sResonance").Value(), 77);
     EXPECT_EQ(rig.platform.problems.size(), 1u);
+    rig.platform.log.clear();
     EXPECT_FALSE(rig.memory.SaveBank().ok); // and "Ende" does not write over it either
-    EXPECT_EQ(rig.platform.problems.size(), 2u);
+    EXPECT_EQ(rig.platform.log, (std::vector<std::string>{"problem before end"}));
+    EXPECT_TRUE(std::filesystem::is_directory(rig.folder.bank()));
 }
-
-} // namespace
-} // namespace tambrel::testing
-
-namespace tambrel::testing {
-namespace {
 
 TEST(StoreFailure, ABankFileThatWasNeverReadIsNotWrittenOverByAStore) {
     MemoryRig rig;

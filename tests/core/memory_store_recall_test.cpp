@@ -273,6 +273,19 @@ TEST(Recall, FromTheButtonShowsTheBusyPointerAndLetsEventsRunBeforeAndAfterTheWh
     EXPECT_TRUE(rig.platform.log.empty());
 }
 
+TEST(Recall, EndeClickedWhileARecallLetsEventsRunEndsItThere) {
+    Messages ownOnly;
+    {
+        MemoryRig alone;
+        alone.memory.MemRecall(0);
+        ownOnly = alone.take();
+    }
+    MemoryRig rig;
+    rig.platform.whenEventsRun([&] { rig.panel.button("kEnde").userClick(); });
+    EXPECT_TRUE(EndsTheApplication([&] { rig.panel.buttonArray("kMemLoad").userClick(0); }));
+    EXPECT_EQ(rig.take(), ownOnly); // the whole patch never goes out
+}
+
 TEST(StoreFailure, IsReportedOnceAfterThePointerIsBackAndThePanelGoesOn) {
     MemoryRig rig;
     std::filesystem::create_directory(rig.folder.bank()); // no file can take its place

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "memory/MemoryHandlers.h"
 #include "midi/Midi.h"
 #include "panel/Panel.h"
 #include "platform/Platform.h"
@@ -25,6 +26,8 @@ public:
 
     Panel panel;
     Midi midi;
+    // The Store and Recall buttons and the bank of patch memories behind them.
+    MemoryHandlers memory;
 
 private:
     Tambrel(MidiPort& port, Platform& platform, RandomSource* random);

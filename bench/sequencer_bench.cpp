@@ -79,6 +79,7 @@ public:
     void EndApplication() override { real_.EndApplication(); }
     std::string ApplicationFolder() const override { return real_.ApplicationFolder(); }
     void ReportProblem(const std::string& message) override { real_.ReportProblem(message); }
+    void ReportProblemBeforeEnd(const std::string& message) override { real_.ReportProblemBeforeEnd(message); }
 
     std::vector<double> eventRuns; // milliseconds each
     std::vector<double> holds;     // milliseconds beyond the hold asked for

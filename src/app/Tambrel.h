@@ -1,5 +1,6 @@
 #pragma once
 
+#include "memory/MemoryHandlers.h"
 #include "midi/Midi.h"
 #include "panel/Panel.h"
 #include "performance/Keyboard.h"
@@ -27,6 +28,8 @@ public:
 
     Panel panel;
     Midi midi;
+    // The Store and Recall buttons and the bank of patch memories behind them.
+    MemoryHandlers memory;
     // The keys and the sequencer; the panel's start sets their NoteOffset, SeqReload and SeqStep
     // through TakeNoteOffsetFromText, TakeSeqReloadFromSpeed and StartAtStepOne.
     Keyboard keyboard;

@@ -5,6 +5,7 @@
 #include "midi/RtMidiPort.h"
 #include "panel/qt/PanelClock.h"
 #include "panel/qt/PanelWindow.h"
+#include "sound/ControllerMap.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -13,7 +14,8 @@ int main(int argc, char** argv) {
     tambrel::RtMidiPort port("Tambrel controller");
     tambrel::QtPlatform platform;
     tambrel::Tambrel tambrel(port, platform);
-    tambrel::PanelWindow window(tambrel.panel);
+    tambrel::PanelWindow window(tambrel.panel,
+                                [&](std::string_view control) { return tambrel::SentValueOf(tambrel.panel, control); });
 
     tambrel.Form_Load();
     window.show();

@@ -15,9 +15,11 @@ inline constexpr std::int16_t kNoteOff = 128;
 inline constexpr std::int16_t kVelocity = 64;
 
 // Forms the packed short message Status + 256 x Byte1 + 65536 x Byte2. Empty when the status is
-// not a status byte (128..255) or a data byte lies outside 0..127: such a byte would reach the
-// synthesizer as a status byte.
-std::optional<std::uint32_t> PackShortMessage(std::int16_t Status, std::int16_t Byte1, std::int16_t Byte2);
+// not a channel message's status byte (128..239) or a data byte lies outside 0..127: such a data
+// byte would reach the synthesizer as a status byte, and the panel sends no system messages. The
+// numbers are checked as they are, before any narrowing, so a note number that a Note Offset
+// pushed past 16 bits cannot wrap around into range.
+std::optional<std::uint32_t> PackShortMessage(int Status, int Byte1, int Byte2);
 
 // The output routines of the panel. Every message of the system leaves through MidiSend, in call
 // order, at once: no queue, no pacing, no filter beyond the byte ranges.
@@ -26,7 +28,9 @@ public:
     explicit Midi(MidiPort& port) : port_(port) {}
 
     void MidiOpen(std::int16_t deviceId);
-    void MidiSend(std::int16_t Status, std::int16_t Byte1, std::int16_t Byte2);
+    // Takes the full integers (every 16-bit message byte converts to them unchanged) so that the
+    // range check sees the number that was formed.
+    void MidiSend(int Status, int Byte1, int Byte2);
     void MidiClose();
     void MidiSend(const ShortMessage& m);
 

@@ -37,18 +37,24 @@ TEST(MidiSend, KeepsCallOrder) {
 }
 
 // A data byte of 128 or more would reach the synthesizer as a status byte; such a message, or one
-// whose status is not a status byte, never leaves.
+// whose status is not a channel message's status byte, never leaves. The check sees the number as
+// it was formed: 65584 is not note 48, whatever narrowing to 16 bits would make of it.
 TEST(MidiSend, DropsMessagesWithBytesOutsideTheirRanges) {
-    const Packing rejected[] = {{144, 128, 64, 0}, {144, -1, 64, 0}, {128, 200, 64, 0}, {176, 10, 128, 0},
-                                {127, 10, 0, 0},   {256, 10, 0, 0},  {0, 0, 0, 0}};
+    const ShortMessage rejected[] = {
+        {144, 128, 64},  {144, -1, 64},     {128, 200, 64},   {176, 10, 128},   {127, 10, 0},
+        {256, 10, 0},    {0, 0, 0},         {144, 65584, 64}, {128, 65584, 64}, {144, 48, 65600},
+        {65680, 48, 64}, {144, -65488, 64}, {240, 0, 0},      {248, 0, 0},      {255, 127, 0},
+    };
     RecordingPort port;
     Midi midi(port);
-    for (const auto& c : rejected)
-        midi.MidiSend(c.status, c.byte1, c.byte2);
+    for (const auto& m : rejected) {
+        midi.MidiSend(m);
+        midi.MidiSend(m.status, m.byte1, m.byte2);
+    }
     EXPECT_TRUE(port.sent.empty());
-    midi.MidiSend(255, 127, 0);
+    midi.MidiSend(239, 127, 0);
     midi.MidiSend(128, 0, 0);
-    EXPECT_EQ(port.sent.size(), 2u);
+    EXPECT_EQ(port.messages(), (std::vector<ShortMessage>{{239, 127, 0}, {128, 0, 0}}));
 }
 
 TEST(MidiOpen, OpensTheNumberedDeviceAndSendsGoNowhereWhenItIsMissing) {

@@ -237,7 +237,7 @@ struct ScheduleTest : SequencerTest {
     }
     // Each step's start, from the step display.
     void recordSteps() {
-        rig.panel.label("lStep").setViewObserver([this] { stepTimes.push_back(now()); });
+        display = rig.panel.label("lStep").observe([this] { stepTimes.push_back(now()); });
     }
     std::vector<double> periodsMs() const {
         std::vector<double> periods;
@@ -250,6 +250,7 @@ struct ScheduleTest : SequencerTest {
     TickSchedule::Clock::duration advanced{};
     TickSchedule schedule{rig.panel.timer(), [this] { return now(); }};
     std::vector<TickSchedule::Clock::time_point> stepTimes;
+    ViewConnection display;
 };
 
 TEST_F(ScheduleTest, TickHandlerIsNotEnteredAgainFromItsOwnPendingEventPoints) {

@@ -201,6 +201,17 @@ TEST_F(SequencerTest, OffsetChangeAndLearningInsideAStepLeaveItsNoteOffMatchingI
     EXPECT_EQ(seq().SeqNotes(3), 24);
 }
 
+TEST_F(SequencerTest, EndeInsideAStepEndsAtOnceWithoutTheRestOfTheStep) {
+    learnExample();
+    rig.take();
+    select("oRun");
+    rig.platform.whenEventsRun([&] { rig.panel.button("kEnde").userClick(); });
+    EXPECT_TRUE(EndsTheApplication([&] { tick(); }));
+    EXPECT_EQ(rig.take(), (Messages{{On, 60, 64}})); // leaving sends no Note Off
+    EXPECT_TRUE(rig.platform.sleeps.empty());
+    EXPECT_EQ(seq().SeqStep(), 1);
+}
+
 TEST_F(SequencerTest, OutOfRangeStepsSendNothing) {
     learnExample();
     rig.take();

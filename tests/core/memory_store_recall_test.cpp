@@ -16,12 +16,9 @@ constexpr int CC = 176;
 
 const PatchField& F(std::string_view control) { return PatchFieldOf(control); }
 
-// The whole panel with its bank file in a folder of its own.
+// The whole panel with its bank file in a folder of its own (the rig's).
 struct MemoryRig : Rig {
-    TempFolder folder;
     MemoryHandlers& memory = tambrel.memory;
-
-    MemoryRig() { platform.folder = folder.path(); }
 
     PatchRecord& slot(int index) { return memory.memory()(index); }
     // What the whole-patch transmission sends for the panel as it stands, leaving the port as it was.

@@ -16,10 +16,19 @@ Tambrel::Tambrel(MidiPort& port, Platform& platform, RandomSource* random)
     panel.button("kEnde").Click = [this] { kEnde_Click(); };
 }
 
-void Tambrel::Form_Load() { midi.MidiOpen(kOutputDevice); }
+void Tambrel::Form_Load() {
+    midi.MidiOpen(kOutputDevice); // whether it opened is not looked at: the panel works without it
+    keyboard.TakeNoteOffsetFromText();
+    memory.LoadBank();
+    memory.MemRecall(0); // no whole-patch transmission: only the controls that change send
+    platform_.LetPendingEventsRun();
+    sequencer.TakeSeqReloadFromSpeed();
+    sequencer.StartAtStepOne();
+}
 
 void Tambrel::kEnde_Click() {
     midi.MidiClose();
+    memory.SaveBank(); // crash-safe; never over a bank that could not be read
     platform_.EndApplication();
 }
 

@@ -24,6 +24,8 @@ public:
     void EndApplication() override {}
     std::string ApplicationFolder() const override { return "."; }
     void Sleep(int) override {}
+    std::chrono::steady_clock::time_point Now() const override { return std::chrono::steady_clock::now(); }
+    void SleepUntil(std::chrono::steady_clock::time_point) override {}
     void ReportProblem(const std::string&) override {}
     void ReportProblemBeforeEnd(const std::string&) override {}
 };

@@ -43,6 +43,8 @@ public:
     void EndApplication() override {}
     std::string ApplicationFolder() const override { return folder_; }
     void Sleep(int) override {}
+    std::chrono::steady_clock::time_point Now() const override { return std::chrono::steady_clock::now(); }
+    void SleepUntil(std::chrono::steady_clock::time_point) override {}
     void ReportProblem(const std::string& message) override { std::fprintf(stderr, "problem: %s\n", message.c_str()); }
     void ReportProblemBeforeEnd(const std::string& message) override { ReportProblem(message); }
 

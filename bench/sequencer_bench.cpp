@@ -70,10 +70,11 @@ public:
         real_.LetPendingEventsRun();
         eventRuns.push_back(Ms(Clock::now() - start));
     }
-    void Sleep(int milliseconds) override {
-        const auto start = Clock::now();
-        real_.Sleep(milliseconds);
-        holds.push_back(Ms(Clock::now() - start) - milliseconds);
+    void Sleep(int milliseconds) override { real_.Sleep(milliseconds); }
+    Clock::time_point Now() const override { return real_.Now(); }
+    void SleepUntil(Clock::time_point deadline) override {
+        real_.SleepUntil(deadline);
+        holds.push_back(Ms(Clock::now() - deadline));
     }
     void SetBusyPointer(bool busy) override { real_.SetBusyPointer(busy); }
     void EndApplication() override { real_.EndApplication(); }
@@ -82,7 +83,7 @@ public:
     void ReportProblemBeforeEnd(const std::string& message) override { real_.ReportProblemBeforeEnd(message); }
 
     std::vector<double> eventRuns; // milliseconds each
-    std::vector<double> holds;     // milliseconds beyond the hold asked for
+    std::vector<double> holds;     // milliseconds past the end of the hold
 
 private:
     tambrel::Platform& real_;

@@ -1,6 +1,7 @@
 #include "app/QtPlatform.h"
 
 #include "app/BankLocation.h"
+#include "platform/PreciseWait.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -37,6 +38,10 @@ std::string QtPlatform::ApplicationFolder() const {
 }
 
 void QtPlatform::Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+std::chrono::steady_clock::time_point QtPlatform::Now() const { return std::chrono::steady_clock::now(); }
+
+void QtPlatform::SleepUntil(std::chrono::steady_clock::time_point deadline) { WaitUntilPrecisely(deadline); }
 
 void QtPlatform::ReportProblem(const std::string& message) {
     // Not modal: the user may be playing, and the sequencer goes on behind it.

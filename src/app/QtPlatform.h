@@ -5,7 +5,7 @@
 namespace tambrel {
 
 // The platform of the running application: Qt's event loop and cursor, the bank's folder,
-// a sleep that blocks the user-interface thread, and a message window that does not block it.
+// the steady clock and sleeps that block the user-interface thread, and a message window that does not block it.
 class QtPlatform final : public Platform {
 public:
     void LetPendingEventsRun() override;
@@ -13,6 +13,8 @@ public:
     void EndApplication() override;
     std::string ApplicationFolder() const override;
     void Sleep(int milliseconds) override;
+    std::chrono::steady_clock::time_point Now() const override;
+    void SleepUntil(std::chrono::steady_clock::time_point deadline) override;
     void ReportProblem(const std::string& message) override;
     void ReportProblemBeforeEnd(const std::string& message) override;
 

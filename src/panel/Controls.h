@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tambrel {
@@ -207,18 +210,35 @@ private:
 };
 
 // The window's timer. The application's clock calls tick(); tests call it directly.
-class Timer {
+// The window's timer `Timer1`. Its clock (the toolkit's, or a test's) delivers a tick every
+// interval while the timer is enabled, and follows `enabled` as a view; tick() is one tick.
+class Timer final : public Control {
 public:
-    explicit Timer(int intervalMs) : interval_(intervalMs) {}
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    explicit Timer(int intervalMs) : Control("Timer1"), interval_(intervalMs) {}
     int interval() const { return interval_; }
     void tick() const {
         if (OnTimer) OnTimer();
     }
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled) {
+        if (enabled == enabled_) return;
+        enabled_ = enabled;
+        notifyView();
+    }
+    // A tick handler that holds the thread on purpose tells when its hold ends as planned: the
+    // ticks that fall due while the handler runs then count as one tick due at that moment, so
+    // what the handler does after its hold does not move the ticks that follow.
+    void holdUntil(TimePoint end) { holdEnd_ = end; }
+    std::optional<TimePoint> takeHoldEnd() { return std::exchange(holdEnd_, std::nullopt); }
 
     Handler OnTimer;
 
 private:
     int interval_;
+    bool enabled_ = true;
+    std::optional<TimePoint> holdEnd_;
 };
 
 } // namespace tambrel

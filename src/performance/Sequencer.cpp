@@ -19,7 +19,15 @@ Sequencer::Sequencer(Panel& panel, Midi& midi, Platform& platform, Keyboard& key
         if (mode_ == Mode::Learn) LearnStep(keyOffset);
     };
     TakeSeqReloadFromSpeed();
+    EnableTimerWhileNeeded();
 }
+
+void Sequencer::SetMode(Mode mode) {
+    mode_ = mode;
+    EnableTimerWhileNeeded();
+}
+
+void Sequencer::EnableTimerWhileNeeded() { panel_.timer().setEnabled(mode_ == Mode::Run || stepUnderWay_); }
 
 void Sequencer::TakeSeqReloadFromSpeed() { reload_ = kTicksAtSpeedZero - panel_.slider("sSeqSpeed").Value(); }
 
@@ -29,7 +37,7 @@ void Sequencer::LearnStep(std::int32_t keyOffset) {
     notes_.at(step_) = keyOffset;
     if (++step_ > kSteps) {
         step_ = 1;
-        mode_ = Mode::Idle;
+        SetMode(Mode::Idle);
         panel_.option("oIdle").select();
     }
     ShowStep();
@@ -46,16 +54,23 @@ void Sequencer::Timer1_Timer() {
     if (mode_ != Mode::Run) return;
     if (--tickCount_ > 0) return;
     tickCount_ = reload_;
+    stepUnderWay_ = true;
     ShowStep();
     // Once begun, the step runs to its end whatever the handlers run below change; its Note Off
     // turns off the note that its Note On turned on.
     const auto note = StepNote(step_);
+    // The note lasts 150 ms from its Note On: the hold takes in whatever time the pending events
+    // took, and the ticks go on from its planned end.
+    const auto holdEnd = platform_.Now() + kHold;
     if (note) midi_.MidiSend(kNoteOn, *note, kVelocity);
     platform_.LetPendingEventsRun();
-    platform_.Sleep(kHoldMs);
+    platform_.SleepUntil(holdEnd);
+    panel_.timer().holdUntil(holdEnd);
     if (note) midi_.MidiSend(kNoteOff, *note, kVelocity);
     platform_.LetPendingEventsRun();
     if (++step_ > kSteps) step_ = 1;
+    stepUnderWay_ = false;
+    EnableTimerWhileNeeded();
 }
 
 } // namespace tambrel

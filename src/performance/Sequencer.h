@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -13,20 +14,22 @@ namespace tambrel {
 
 // The eight-step sequencer: "Learn" fills the steps from the keyboard, "Run" plays them over and
 // over on the ticks of the 20 ms timer, a step on every SeqReload-th tick, each note held 150 ms.
+// Outside Run a tick does nothing, so the timer runs only in Run and while a step is under way.
 class Sequencer {
 public:
     enum class Mode : std::int32_t { Idle = 0, Learn = 1, Run = 2 };
     static constexpr int kSteps = 8;
     static constexpr int kHoldMs = 150;
+    static constexpr std::chrono::milliseconds kHold{kHoldMs};
 
     Sequencer(Panel& panel, Midi& midi, Platform& platform, Keyboard& keyboard);
     // The bound handlers capture this object.
     Sequencer(const Sequencer&) = delete;
     Sequencer& operator=(const Sequencer&) = delete;
 
-    void oIdle_Click() { mode_ = Mode::Idle; }
-    void oLearn_Click() { mode_ = Mode::Learn; }
-    void oRun_Click() { mode_ = Mode::Run; }
+    void oIdle_Click() { SetMode(Mode::Idle); }
+    void oLearn_Click() { SetMode(Mode::Learn); }
+    void oRun_Click() { SetMode(Mode::Run); }
     void sSeqSpeed_Change() { TakeSeqReloadFromSpeed(); }
     void Timer1_Timer();
     // The learn step: the key with offset `keyOffset` fills step SeqStep.
@@ -44,6 +47,9 @@ public:
     std::int32_t TickCount() const { return tickCount_; }
 
 private:
+    void SetMode(Mode mode);
+    // The timer runs while a tick can do something: in Run, and until a step under way ends.
+    void EnableTimerWhileNeeded();
     void ShowStep();
     // The note that step `step` sounds now; none for a rest, a step never learned, or a note
     // outside the MIDI range.
@@ -58,6 +64,7 @@ private:
     std::array<std::optional<std::int32_t>, kSteps + 1> notes_{}; // element 0 unused
     std::int32_t reload_ = 0;
     std::int32_t tickCount_ = 0;
+    bool stepUnderWay_ = false;
 };
 
 } // namespace tambrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace tambrel {
@@ -21,6 +22,11 @@ public:
     virtual std::string ApplicationFolder() const = 0;
     // Holds the user-interface thread; nothing runs meanwhile.
     virtual void Sleep(int milliseconds) = 0;
+    // The clock of the timer and of the holds.
+    virtual std::chrono::steady_clock::time_point Now() const = 0;
+    // Holds the user-interface thread until `deadline`, on time rather than a little late;
+    // nothing runs meanwhile. A deadline already past returns at once.
+    virtual void SleepUntil(std::chrono::steady_clock::time_point deadline) = 0;
     // Tells the user what went wrong (a bank file that could not be read or written) in a window
     // that lets the panel, the keys and the sequencer go on working behind it.
     virtual void ReportProblem(const std::string& message) = 0;

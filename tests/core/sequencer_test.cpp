@@ -19,6 +19,8 @@ constexpr int On = 144;
 constexpr int Off = 128;
 constexpr int kRest = -1000; // the rest key's offset
 
+double Ms(TickSchedule::Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
 struct SequencerTest : ::testing::Test {
     Sequencer& seq() { return rig.tambrel.sequencer; }
     void select(const char* mode) { rig.panel.option(mode).userClick(); }
@@ -233,18 +235,19 @@ TEST_F(SequencerTest, OutOfRangeStepsSendNothing) {
                                     {Off, 63, 64}}));
 }
 
-// The ticks of the timer, on a clock of the test's own: the hold advances it by 150 ms.
+// The ticks of the timer, on the fake platform's clock: the hold moves it on to the hold's end.
 struct ScheduleTest : SequencerTest {
-    TickSchedule::Clock::time_point now() const {
-        return t0 + advanced + milliseconds(150) * rig.platform.sleeps.size();
-    }
-    // Wakes the schedule at each tick's due time for `length`, as the clock does.
+    TickSchedule::Clock::time_point now() const { return rig.platform.now; }
+    void advance(TickSchedule::Clock::duration by) { rig.platform.advance(by); }
+    // Wakes the schedule at each tick's due time for `length`, as the clock does; outside
+    // that, and while the timer is not running, the time just passes.
     void runFor(milliseconds length) {
         const auto until = now() + length;
-        while (schedule.nextDue() <= until) {
-            advanced += std::max(schedule.nextDue() - now(), TickSchedule::Clock::duration::zero());
+        while (schedule.running() && schedule.nextDue() <= until) {
+            advance(std::max(schedule.nextDue() - now(), TickSchedule::Clock::duration::zero()));
             schedule.wake();
         }
+        advance(std::max(until - now(), TickSchedule::Clock::duration::zero()));
     }
     // Each step's start, from the step display.
     void recordSteps() {
@@ -253,12 +256,10 @@ struct ScheduleTest : SequencerTest {
     std::vector<double> periodsMs() const {
         std::vector<double> periods;
         for (std::size_t i = 1; i < stepTimes.size(); ++i)
-            periods.push_back(std::chrono::duration<double, std::milli>(stepTimes[i] - stepTimes[i - 1]).count());
+            periods.push_back(Ms(stepTimes[i] - stepTimes[i - 1]));
         return periods;
     }
 
-    TickSchedule::Clock::time_point t0{};
-    TickSchedule::Clock::duration advanced{};
     TickSchedule schedule{rig.panel.timer(), [this] { return now(); }};
     std::vector<TickSchedule::Clock::time_point> stepTimes;
     ViewConnection display;
@@ -267,31 +268,59 @@ struct ScheduleTest : SequencerTest {
 TEST_F(ScheduleTest, TickHandlerIsNotEnteredAgainFromItsOwnPendingEventPoints) {
     select("oRun");
     schedule.start();
+    const auto t0 = now();
     int nestedWakes = 0;
     std::function<void()> wakeInside = [&] {
         ++nestedWakes;
-        advanced += milliseconds(30); // a tick has fallen due by now
+        advance(milliseconds(30)); // a tick has fallen due by now
         schedule.wake();
         rig.platform.whenEventsRun(wakeInside);
     };
     rig.platform.whenEventsRun(wakeInside);
-    advanced = milliseconds(20);
+    advance(milliseconds(20));
     schedule.wake();
     EXPECT_EQ(nestedWakes, 2);
     EXPECT_EQ(stepsPlayed(), 1);
     EXPECT_EQ(seq().TickCount(), 15);
-    // The ticks that fell due meanwhile are one tick, due at once; the next 20 ms after it.
-    EXPECT_EQ(schedule.nextDue(), now());
+    // The step began at 20 ms and its hold ended at 170 ms; the handler returned at 200 ms.
+    // The ticks that fell due meanwhile (170 and 190 ms) are one tick, due at once; the next
+    // keeps the phase of the hold's end.
+    EXPECT_EQ(now(), t0 + milliseconds(200));
+    EXPECT_EQ(schedule.nextDue(), t0 + milliseconds(190));
     rig.platform.queued.clear();
     schedule.wake();
     EXPECT_EQ(seq().TickCount(), 14);
-    EXPECT_EQ(schedule.nextDue(), now() + milliseconds(20));
+    EXPECT_EQ(schedule.nextDue(), t0 + milliseconds(210));
 
     // Ticks missed while the event loop was held up are one tick too.
-    advanced += milliseconds(100);
+    advance(milliseconds(100));
     schedule.wake();
     EXPECT_EQ(seq().TickCount(), 13);
     EXPECT_EQ(schedule.nextDue(), now() + milliseconds(20));
+}
+
+// The note lasts 150 ms from its Note On: the hold takes in the time of the pending events
+// after the Note On, and there is no hold left when they took 150 ms or more.
+TEST_F(SequencerTest, HoldEndsOneHundredFiftyMillisecondsAfterTheNoteOn) {
+    struct Case {
+        int eventsMs; // the pending events after the Note On
+        int holdMs;
+    };
+    learn({12, 12, 12, 12, 12, 12, 12, 12});
+    rig.take();
+    select("oRun");
+    bool first = true;
+    for (const Case c : {Case{0, 150}, Case{1, 149}, Case{40, 110}, Case{150, 0}, Case{200, 0}}) {
+        rig.platform.sleeps.clear();
+        tick(first ? 0 : 14); // up to the tick before the step
+        first = false;
+        const auto noteOn = rig.platform.now;
+        rig.platform.whenEventsRun([&] { rig.platform.advance(milliseconds(c.eventsMs)); });
+        tick();
+        EXPECT_EQ(rig.platform.sleeps, std::vector<int>{c.holdMs}) << c.eventsMs << " ms of events";
+        EXPECT_EQ(rig.platform.now - noteOn, milliseconds(std::max(150, c.eventsMs))) << c.eventsMs << " ms of events";
+        EXPECT_EQ(rig.take(), (Messages{{On, 60, 64}, {Off, 60, 64}}));
+    }
 }
 
 TEST_F(ScheduleTest, StepsComeAtTheHoldPlusTheRemainingTicks) {
@@ -312,6 +341,103 @@ TEST_F(ScheduleTest, StepsComeAtTheHoldPlusTheRemainingTicks) {
         for (double p : periods)
             EXPECT_DOUBLE_EQ(p, c.periodMs) << "speed " << c.speed;
     }
+}
+
+// The ticks after a step follow the planned end of its hold: the time that the step's pending
+// events take (a repaint of the step display) does not lengthen the step, unless the handler is
+// still running when the next step falls due, or it runs past more than one tick.
+TEST_F(ScheduleTest, PendingEventsInsideAStepDoNotMoveTheStepsThatFollow) {
+    struct Case {
+        int speed;
+        int afterNoteOnMs, afterNoteOffMs; // what the step's two pending-events points take
+        double periodMs;
+    };
+    for (const Case c : {Case{5, 3, 7, 430}, Case{0, 3, 7, 530}, Case{5, 160, 7, 430}, Case{5, 3, 19, 430},
+                         Case{5, 3, 25, 450}, Case{19, 3, 7, 157}}) {
+        Rig fresh;
+        TickSchedule clock{fresh.panel.timer(), [&] { return fresh.platform.now; }};
+        std::vector<TickSchedule::Clock::time_point> starts;
+        const auto display = fresh.panel.label("lStep").observe([&] { starts.push_back(fresh.platform.now); });
+        fresh.panel.slider("sSeqSpeed").userMove(c.speed, SliderInput::Mouse);
+        fresh.panel.option("oRun").userClick();
+        clock.start();
+        bool afterNoteOn = true;
+        std::function<void()> events = [&] {
+            fresh.platform.advance(milliseconds(afterNoteOn ? c.afterNoteOnMs : c.afterNoteOffMs));
+            afterNoteOn = !afterNoteOn;
+            fresh.platform.whenEventsRun(events);
+        };
+        fresh.platform.whenEventsRun(events);
+        while (starts.size() < 6) {
+            fresh.platform.now = std::max(fresh.platform.now, clock.nextDue());
+            clock.wake();
+        }
+        for (std::size_t i = 1; i < starts.size(); ++i)
+            EXPECT_DOUBLE_EQ(Ms(starts[i] - starts[i - 1]), c.periodMs)
+                << "speed " << c.speed << ", events " << c.afterNoteOnMs << " and " << c.afterNoteOffMs << " ms";
+    }
+}
+
+// Outside Run a tick does nothing, so the timer runs only in Run and until a step under way ends;
+// the countdown goes on where it stopped.
+TEST_F(ScheduleTest, TimerRunsExactlyWhileRunIsSelectedOrAStepIsUnderWay) {
+    int ticks = 0;
+    auto& timer = rig.panel.timer();
+    timer.OnTimer = [&, sequencerTick = timer.OnTimer] {
+        ++ticks;
+        sequencerTick();
+    };
+    schedule.start();
+    EXPECT_FALSE(schedule.running());
+    runFor(milliseconds(1000));
+    select("oLearn");
+    runFor(milliseconds(1000));
+    EXPECT_EQ(ticks, 0);
+
+    recordSteps();
+    select("oRun");
+    EXPECT_TRUE(schedule.running());
+    EXPECT_EQ(schedule.nextDue(), now() + milliseconds(20)); // the first tick, which plays at once
+    runFor(milliseconds(20 + 430 + 150 + 4 * 20));           // two steps and five ticks after the second
+    EXPECT_EQ(stepsPlayed(), 2);
+    EXPECT_EQ(seq().TickCount(), 10);
+    select("oIdle");
+    EXPECT_FALSE(schedule.running());
+    runFor(milliseconds(1000));
+    const int ticksInRun = ticks;
+    select("oRun");
+    const auto back = now();
+    runFor(milliseconds(400));
+    ASSERT_EQ(stepsPlayed(), 3);
+    EXPECT_EQ(stepTimes.back(), back + milliseconds(10 * 20)); // after the ten ticks that were left
+    EXPECT_EQ(ticks - ticksInRun, 10 + 3);
+
+    // Leaving Run inside a step: the timer runs until the step has ended, then stops.
+    bool runningInsideStep = false;
+    rig.platform.whenEventsRun([&] {
+        select("oIdle");
+        rig.platform.whenEventsRun([&] { runningInsideStep = schedule.running(); });
+    });
+    runFor(milliseconds(500));
+    EXPECT_EQ(stepsPlayed(), 4);
+    EXPECT_TRUE(runningInsideStep);
+    EXPECT_FALSE(schedule.running());
+    const int ticksWhenStopped = ticks;
+    runFor(milliseconds(1000));
+    EXPECT_EQ(ticks, ticksWhenStopped);
+
+    // Leaving Run and coming back inside one step keeps the ticks' phase.
+    select("oRun");
+    runFor(milliseconds(14 * 20));
+    rig.platform.whenEventsRun([&] {
+        select("oLearn");
+        rig.platform.whenEventsRun([&] { select("oRun"); });
+    });
+    const auto stepStart = now() + milliseconds(20);
+    runFor(milliseconds(20));
+    EXPECT_EQ(stepsPlayed(), 5);
+    EXPECT_TRUE(schedule.running());
+    EXPECT_EQ(schedule.nextDue(), stepStart + milliseconds(150));
 }
 
 } // namespace

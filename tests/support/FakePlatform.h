@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <string>
@@ -10,7 +12,8 @@
 namespace tambrel::testing {
 
 // A platform that records what the handlers asked of it. Actions queued with `whenEventsRun`
-// play the part of window events that arrive at the next "let pending events run".
+// play the part of window events that arrive at the next "let pending events run". Its clock
+// stands still until the test advances it (`now`, `advance`) or a sleep passes time on it.
 struct ApplicationEnded {};
 
 // Runs a user action; true when it ended the application.
@@ -25,6 +28,8 @@ template <typename Action> bool EndsTheApplication(Action&& action) {
 
 class FakePlatform final : public Platform {
 public:
+    using Clock = std::chrono::steady_clock;
+
     void LetPendingEventsRun() override {
         ++eventRuns;
         log.push_back("events");
@@ -42,10 +47,17 @@ public:
         throw ApplicationEnded{};
     }
     std::string ApplicationFolder() const override { return folder; }
-    void Sleep(int milliseconds) override {
-        sleeps.push_back(milliseconds);
-        log.push_back("sleep " + std::to_string(milliseconds));
+    void Sleep(int milliseconds) override { SleepUntil(now + std::chrono::milliseconds(milliseconds)); }
+    Clock::time_point Now() const override { return now; }
+    // Records how long the thread was held, in whole milliseconds (0 for a deadline already
+    // past), and moves the clock on to the deadline.
+    void SleepUntil(Clock::time_point deadline) override {
+        const auto held = std::chrono::floor<std::chrono::milliseconds>(std::max(deadline - now, Clock::duration{}));
+        sleeps.push_back(static_cast<int>(held.count()));
+        log.push_back("sleep " + std::to_string(held.count()));
+        now = std::max(now, deadline);
     }
+    void advance(Clock::duration by) { now += by; }
 
     void ReportProblem(const std::string& message) override {
         problems.push_back(message);
@@ -59,6 +71,7 @@ public:
     void whenEventsRun(std::function<void()> action) { queued.push_back(std::move(action)); }
 
     std::string folder = ".";
+    Clock::time_point now{};
     std::deque<std::function<void()>> queued;
     std::vector<std::string> log;
     std::vector<int> sleeps;

@@ -11,7 +11,8 @@ using std::chrono::milliseconds;
 }
 
 PanelClock::PanelClock(Timer& timer, QObject* parent)
-    : QObject(parent), schedule_(timer, [] { return TickSchedule::Clock::now(); }) {
+    : QObject(parent), schedule_(
+                           timer, [] { return TickSchedule::Clock::now(); }, [this] { arm(); }) {
     clock_.setSingleShot(true);
     clock_.setTimerType(Qt::PreciseTimer);
     connect(&clock_, &QTimer::timeout, this, &PanelClock::onTimeout);
@@ -26,13 +27,18 @@ void PanelClock::onTimeout() {
     // The timer counts in whole milliseconds and is armed for the last whole one before the tick
     // falls due; the fraction left is waited here, so ticks come on time rather than up to a
     // millisecond late.
-    const auto early = schedule_.nextDue() - TickSchedule::Clock::now();
-    if (early > TickSchedule::Clock::duration::zero() && early < milliseconds(1)) std::this_thread::sleep_for(early);
+    if (schedule_.running()) std::this_thread::sleep_until(schedule_.nextDue());
     schedule_.wake();
     arm();
 }
 
 void PanelClock::arm() {
+    // While a tick runs, its end arms the clock; outside Run nothing wakes the thread.
+    if (schedule_.ticking()) return;
+    if (!schedule_.running()) {
+        clock_.stop();
+        return;
+    }
     const auto left = std::chrono::floor<milliseconds>(schedule_.nextDue() - TickSchedule::Clock::now());
     clock_.start(std::max(left, milliseconds(0)));
 }

@@ -16,6 +16,7 @@ namespace tambrel {
 // its 150 ms hold would last one tick too long; other versions and platforms differ again. So this
 // clock arms a single-shot timer for each tick only after the last one has returned: no tick can
 // arrive inside a running one, whatever Qt does, and the schedule decides when each falls due.
+// While the panel's timer is not enabled the clock is not armed, and the thread sleeps.
 class PanelClock final : public QObject {
 public:
     explicit PanelClock(Timer& timer, QObject* parent = nullptr);

@@ -4,8 +4,9 @@
 
 namespace tambrel {
 
-// The platform of the running application: Qt's event loop and cursor, the bank's folder,
-// the steady clock and sleeps that block the user-interface thread, and a message window that does not block it.
+// The platform of the running application: Qt's event loop and cursor, the bank's folder, the
+// steady clock, sleeps that block the user-interface thread, and a message window that does not
+// block it.
 class QtPlatform final : public Platform {
 public:
     void LetPendingEventsRun() override;

@@ -209,9 +209,9 @@ private:
     std::string name_;
 };
 
-// The window's timer. The application's clock calls tick(); tests call it directly.
-// The window's timer `Timer1`. Its clock (the toolkit's, or a test's) delivers a tick every
-// interval while the timer is enabled, and follows `enabled` as a view; tick() is one tick.
+// The window's timer `Timer1`. While it is enabled its clock (the application's, or a test's)
+// calls tick() every interval, following `enabled` as the timer's view; tests also call tick()
+// directly.
 class Timer final : public Control {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;

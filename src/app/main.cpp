@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
         },
         kWatchInterval,
         [&window, &output](const PortLists& lists) {
-            QMetaObject::invokeMethod(&window, [&output, lists] { output.portsChanged(lists); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &window, [&output, lists] { output.portsChanged(lists); }, Qt::QueuedConnection);
         });
     if (options.watchPorts) watch.start(port.ports());
     return QApplication::exec();

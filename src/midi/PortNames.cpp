@@ -80,7 +80,8 @@ std::string SeenPortName(MidiSystemKind kind, std::string_view listed, std::size
 std::optional<PortRef> FindPort(const PortLists& lists, std::string_view wanted) {
     wanted = Trimmed(wanted);
     if (wanted.empty()) return std::nullopt;
-    if (auto exact = FirstPort(lists, [&](const MidiSystemPorts& sys, std::size_t i) { return sys.ports[i] == wanted; }))
+    if (auto exact =
+            FirstPort(lists, [&](const MidiSystemPorts& sys, std::size_t i) { return sys.ports[i] == wanted; }))
         return exact;
     const std::string_view bare = WithoutAlsaNumbers(wanted);
     return FirstPort(lists, [&](const MidiSystemPorts& sys, std::size_t i) {

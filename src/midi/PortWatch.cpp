@@ -15,7 +15,8 @@ PortWatch::~PortWatch() {
 
 void PortWatch::start(PortLists known) {
     if (thread_.joinable()) return;
-    thread_ = std::jthread([this, known = std::move(known)](std::stop_token stop) mutable { run(stop, std::move(known)); });
+    thread_ =
+        std::jthread([this, known = std::move(known)](std::stop_token stop) mutable { run(stop, std::move(known)); });
 }
 
 void PortWatch::rescan() {

@@ -95,7 +95,8 @@ void MonitorWindow::hideEvent(QHideEvent* event) {
 QString MonitorWindow::line(const SentMessage& sent) const {
     const double seconds = std::chrono::duration<double>(sent.time - origin_).count();
     const unsigned m = sent.message;
-    QString text = QString::asprintf("%10.3f  %02X %02X %02X  ", seconds, m & 0xFFu, (m >> 8) & 0xFFu, (m >> 16) & 0xFFu);
+    QString text =
+        QString::asprintf("%10.3f  %02X %02X %02X  ", seconds, m & 0xFFu, (m >> 8) & 0xFFu, (m >> 16) & 0xFFu);
     text += QString::fromStdString(meaning_ ? meaning_(m) : std::string());
     if (!sent.delivered) text += QStringLiteral("  (no MIDI output)");
     return text;

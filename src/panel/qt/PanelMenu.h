@@ -14,7 +14,7 @@ namespace tambrel {
 
 // What the panel's context menu offers, as the application provides it.
 struct PanelMenuActions {
-    std::function<PortLists()> ports;               // as last seen
+    std::function<PortLists()> ports;                // as last seen
     std::function<std::optional<PortRef>()> current; // the open port, if any
     std::function<void(const PortRef&)> choosePort;
     std::function<void()> rescan;

@@ -30,6 +30,10 @@ public:
     // `capacity` of them are kept.
     std::vector<SentMessage> since(std::uint64_t mark) const;
     std::size_t capacity() const { return ring_.size(); }
+    // When the newest message was recorded; the clock's epoch when none was.
+    std::chrono::steady_clock::time_point newest() const {
+        return total_ == 0 ? std::chrono::steady_clock::time_point{} : ring_[(total_ - 1) % ring_.size()].time;
+    }
 
 private:
     std::vector<SentMessage> ring_;

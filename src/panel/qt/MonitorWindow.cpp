@@ -35,7 +35,7 @@ MonitorWindow::MonitorWindow(const MonitorTap& tap, Meaning meaning, std::chrono
     layout->addLayout(buttons);
 
     timer_.setInterval(kRefreshMs);
-    connect(&timer_, &QTimer::timeout, this, [this] { refresh(); });
+    connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
     // Opened, the list starts with what was sent before.
     mark_ = 0;
 }
@@ -48,6 +48,21 @@ void MonitorWindow::open(const QWidget& panel) {
     show();
     raise();
     activateWindow();
+}
+
+void MonitorWindow::tick() {
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
+    if (!deferred_) deferredSince_ = now;
+    const bool busy = now - tap_.newest() < milliseconds(kQuietMs);
+    if (busy && now - deferredSince_ < milliseconds(kMostDeferredMs)) {
+        deferred_ = true;
+        timer_.start(kQuietMs);
+        return;
+    }
+    deferred_ = false;
+    timer_.start(kRefreshMs);
+    refresh();
 }
 
 void MonitorWindow::refresh() {

@@ -31,10 +31,17 @@ public:
     void clear();
     void setPaused(bool paused);
 
+    // How many of the tap's messages the list has taken in so far.
+    std::uint64_t readUpTo() const { return mark_; }
     // The lines shown, for tests.
     QString text() const { return list_->toPlainText(); }
 
     static constexpr int kRefreshMs = 100;
+    // A refresh waits until the output has been quiet this long, so that it never lands between
+    // the messages of a burst (a handler lets pending events run in the middle of one) ...
+    static constexpr int kQuietMs = 10;
+    // ... but not longer than this.
+    static constexpr int kMostDeferredMs = 500;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -42,6 +49,7 @@ protected:
 
 private:
     QString line(const SentMessage& sent) const;
+    void tick();
 
     const MonitorTap& tap_;
     Meaning meaning_;
@@ -49,6 +57,8 @@ private:
     std::uint64_t mark_ = 0;
     bool paused_ = false;
     bool placed_ = false;
+    std::chrono::steady_clock::time_point deferredSince_{};
+    bool deferred_ = false;
     QPlainTextEdit* list_;
     QPushButton* pause_;
     QTimer timer_;

@@ -37,6 +37,7 @@ int Leave(const tambrel::CommandLine& commandLine) {
 
 int main(int argc, char** argv) {
     using namespace tambrel;
+    RtMidiLister::QuietenMidiLibraries();
     // Help, version and the port list need no window system.
     const CommandLine early = ParseCommandLine(ArgumentsOf(argc, argv), false);
     if (early.exitCode) return Leave(early);

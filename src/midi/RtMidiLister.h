@@ -20,6 +20,9 @@ public:
 
     PortLists list();
 
+    // Keeps the MIDI libraries from printing on the standard error. Call before any thread starts.
+    static void QuietenMidiLibraries();
+
 private:
     struct System;
     std::string clientName_;

@@ -35,7 +35,9 @@ protected:
         rig.take();
     }
     void TearDown() override {
-        if (menu.menu()) menu.menu()->close();
+        // Ours, and the text box's own menu that a right click on it opens.
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
         QCoreApplication::processEvents();
     }
     // A right-button click as the window system delivers it, at a point of the client area.

@@ -25,6 +25,7 @@ public:
     std::string ApplicationFolder() const override { return "."; }
     void Sleep(int) override {}
     void ReportProblem(const std::string&) override {}
+    void ReportProblemBeforeEnd(const std::string&) override {}
 };
 
 void Measure(const char* what, int repeats, const std::function<void(int)>& action, CountingPort& port) {

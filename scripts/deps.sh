@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the panel needs and that are missing.
 #   scripts/deps.sh run    what building and running the panel needs
-#   scripts/deps.sh test   that, plus what the tests need (GoogleTest, JACK, Xvfb, xdotool)
+#   scripts/deps.sh test   that, plus what the tests need (GoogleTest, JACK, Xvfb, xdotool, the
+#                          validators of the desktop entry and the AppStream metainfo)
 set -euo pipefail
 
 build_packages=(cmake make g++ pkg-config qt6-base-dev librtmidi-dev)
-test_packages=(libgtest-dev libgmock-dev jackd2 libjack-jackd2-dev xvfb xdotool x11-utils imagemagick)
+test_packages=(libgtest-dev libgmock-dev jackd2 libjack-jackd2-dev xvfb xdotool x11-utils imagemagick
+               desktop-file-utils appstream)
 
 packages=("${build_packages[@]}")
 case "${1:-run}" in

@@ -1,10 +1,14 @@
 #include "app/QtPlatform.h"
 
+#include "app/BankLocation.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QMessageBox>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace tambrel {
@@ -20,9 +24,17 @@ void QtPlatform::SetBusyPointer(bool busy) {
         QGuiApplication::restoreOverrideCursor();
 }
 
-void QtPlatform::EndApplication() { QCoreApplication::exit(0); }
+void QtPlatform::EndApplication() {
+    // At once, as the user asked: the event loop would first finish the handler that was letting
+    // events run when "Ende" came (a sequencer step, a recall) and take further queued events.
+    // The port is closed and the bank written by then.
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
 
-std::string QtPlatform::ApplicationFolder() const { return QCoreApplication::applicationDirPath().toStdString(); }
+std::string QtPlatform::ApplicationFolder() const {
+    return BankFolder(QCoreApplication::applicationDirPath(), InstallBinFolder()).toStdString();
+}
 
 void QtPlatform::Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
@@ -31,8 +43,13 @@ void QtPlatform::ReportProblem(const std::string& message) {
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tambrel controller"),
                                 QString::fromStdString(message), QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_QuitOnClose, false); // closing the panel still ends the application
     box->setModal(false);
     box->show();
+}
+
+void QtPlatform::ReportProblemBeforeEnd(const std::string& message) {
+    QMessageBox::warning(nullptr, QStringLiteral("Tambrel controller"), QString::fromStdString(message));
 }
 
 } // namespace tambrel

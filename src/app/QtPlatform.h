@@ -4,7 +4,7 @@
 
 namespace tambrel {
 
-// The platform of the running application: Qt's event loop and cursor, the executable's folder,
+// The platform of the running application: Qt's event loop and cursor, the bank's folder,
 // a sleep that blocks the user-interface thread, and a message window that does not block it.
 class QtPlatform final : public Platform {
 public:
@@ -14,6 +14,7 @@ public:
     std::string ApplicationFolder() const override;
     void Sleep(int milliseconds) override;
     void ReportProblem(const std::string& message) override;
+    void ReportProblemBeforeEnd(const std::string& message) override;
 
 private:
     bool busy_ = false;

@@ -11,14 +11,24 @@ Tambrel::Tambrel(MidiPort& port, Platform& platform) : Tambrel(port, platform, n
 Tambrel::Tambrel(MidiPort& port, Platform& platform, RandomSource& random) : Tambrel(port, platform, &random) {}
 
 Tambrel::Tambrel(MidiPort& port, Platform& platform, RandomSource* random)
-    : midi(port), platform_(platform), sound_(panel, midi, platform, random ? *random : fixedSeedRandom_) {
+    : midi(port), memory(panel, midi, platform), keyboard(panel, midi), sequencer(panel, midi, platform, keyboard),
+      platform_(platform), sound_(panel, midi, platform, random ? *random : fixedSeedRandom_) {
     panel.button("kEnde").Click = [this] { kEnde_Click(); };
 }
 
-void Tambrel::Form_Load() { midi.MidiOpen(kOutputDevice); }
+void Tambrel::Form_Load() {
+    midi.MidiOpen(kOutputDevice); // whether it opened is not looked at: the panel works without it
+    keyboard.TakeNoteOffsetFromText();
+    memory.LoadBank();
+    memory.MemRecall(0); // no whole-patch transmission: only the controls that change send
+    platform_.LetPendingEventsRun();
+    sequencer.TakeSeqReloadFromSpeed();
+    sequencer.StartAtStepOne();
+}
 
 void Tambrel::kEnde_Click() {
     midi.MidiClose();
+    memory.SaveBank(); // crash-safe; never over a bank that could not be read
     platform_.EndApplication();
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "memory/MemoryHandlers.h"
 #include "midi/Midi.h"
 #include "panel/Panel.h"
+#include "performance/Keyboard.h"
+#include "performance/Sequencer.h"
 #include "platform/Platform.h"
 #include "sound/SoundHandlers.h"
 
@@ -18,13 +21,22 @@ public:
     Tambrel(const Tambrel&) = delete;
     Tambrel& operator=(const Tambrel&) = delete;
 
-    // The window's load: opens MIDI output device 1.
+    // The window's load, before the window is shown: opens MIDI output device 1, takes the Note
+    // Offset, reads the bank and sets the panel to memory 0 (each control that this changes sends
+    // its message), lets pending events run and sets the sequencer's timing. Whatever is wrong
+    // (no output, a bank that cannot be read) the panel still comes up; a bank problem is shown.
     void Form_Load();
-    // "Ende": closes the port and ends the application.
+    // "Ende": closes the port, writes the bank and ends the application at once.
     void kEnde_Click();
 
     Panel panel;
     Midi midi;
+    // The Store and Recall buttons and the bank of patch memories behind them.
+    MemoryHandlers memory;
+    // The keys and the sequencer; the panel's start sets their NoteOffset, SeqReload and SeqStep
+    // through TakeNoteOffsetFromText, TakeSeqReloadFromSpeed and StartAtStepOne.
+    Keyboard keyboard;
+    Sequencer sequencer;
 
 private:
     Tambrel(MidiPort& port, Platform& platform, RandomSource* random);

@@ -19,6 +19,7 @@
 #include "panel/qt/PanelClock.h"
 #include "panel/qt/PanelMenu.h"
 #include "panel/qt/PanelWindow.h"
+#include "sound/ControllerMap.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
     port.choose(options.output ? OutputChoice::FromText(*options.output) : RememberedOutput());
     QtPlatform platform;
     Tambrel tambrel(port, platform);
-    PanelWindow window(tambrel.panel);
+    PanelWindow window(tambrel.panel, [&](std::string_view control) { return SentValueOf(tambrel.panel, control); });
     port.setObserver([&] { window.setWindowTitle(QString::fromStdString(OutputCaption(port.state()))); });
     OutputControl output(port, tambrel.panel, tambrel.midi, &RememberOutput);
 

@@ -14,11 +14,16 @@ void Midi::MidiOpen(std::int16_t deviceId) { open_ = port_.open(deviceId); }
 void Midi::MidiSend(int Status, int Byte1, int Byte2) {
     // Sends go to the port whether or not it opened, as the platform call would: an unopened
     // port drops them without a trace.
+    if (closed_) return;
     if (auto message = PackShortMessage(Status, Byte1, Byte2)) port_.send(*message);
 }
 
 void Midi::MidiSend(const ShortMessage& m) { MidiSend(m.status, m.byte1, m.byte2); }
 
-void Midi::MidiClose() { port_.close(); }
+void Midi::MidiClose() {
+    port_.close();
+    open_ = false;
+    closed_ = true;
+}
 
 } // namespace tambrel

@@ -31,6 +31,7 @@ public:
     // Takes the full integers (every 16-bit message byte converts to them unchanged) so that the
     // range check sees the number that was formed.
     void MidiSend(int Status, int Byte1, int Byte2);
+    // After the close nothing more goes out: the application ends right after it.
     void MidiClose();
     void MidiSend(const ShortMessage& m);
 
@@ -39,6 +40,7 @@ public:
 private:
     MidiPort& port_;
     bool open_ = false;
+    bool closed_ = false;
 };
 
 } // namespace tambrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,18 @@ namespace tambrel {
 using Handler = std::function<void()>;
 using IndexHandler = std::function<void(int index)>;
 
+// A view's watch on one control. The watch ends when the connection goes, so a view that holds
+// its connections can go before or after the controls it watches.
+class ViewConnection {
+public:
+    ViewConnection() = default;
+    explicit ViewConnection(std::shared_ptr<const Handler> observer) : observer_(std::move(observer)) {}
+    void disconnect() { observer_.reset(); }
+
+private:
+    std::shared_ptr<const Handler> observer_;
+};
+
 class Control {
 public:
     explicit Control(std::string name) : name_(std::move(name)) {}
@@ -25,17 +38,22 @@ public:
     Control& operator=(const Control&) = delete;
 
     const std::string& name() const { return name_; }
-    // Called after every change of the control's state, so a view can follow it.
-    void setViewObserver(Handler observer) { view_ = std::move(observer); }
+    // `observer` runs after every change of the control's state, so a view can follow it, for as
+    // long as the returned connection lives. A control has one view at a time.
+    [[nodiscard]] ViewConnection observe(Handler observer) {
+        auto shared = std::make_shared<const Handler>(std::move(observer));
+        view_ = shared;
+        return ViewConnection(std::move(shared));
+    }
 
 protected:
     void notifyView() const {
-        if (view_) view_();
+        if (auto view = view_.lock()) (*view)();
     }
 
 private:
     std::string name_;
-    Handler view_;
+    std::weak_ptr<const Handler> view_;
 };
 
 enum class Orientation { Horizontal, Vertical };

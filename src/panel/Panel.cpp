@@ -4,7 +4,7 @@ namespace tambrel {
 
 namespace {
 template <typename T, typename... Args>
-T& Make(std::map<std::string, std::unique_ptr<T>>& into, std::map<std::string, Control*>& all, const std::string& name,
+T& Make(Panel::ByName<T>& into, std::map<std::string, Control*, std::less<>>& all, const std::string& name,
         Args&&... args) {
     auto& slot = into[name];
     slot = std::make_unique<T>(name, std::forward<Args>(args)...);
@@ -50,7 +50,7 @@ Panel::Panel() {
     }
 }
 
-Control* Panel::control(const std::string& name) const {
+Control* Panel::control(std::string_view name) const {
     auto it = controls_.find(name);
     return it == controls_.end() ? nullptr : it->second;
 }

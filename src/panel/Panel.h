@@ -2,7 +2,9 @@
 
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "panel/Controls.h"
 #include "panel/Layout.h"
@@ -19,27 +21,35 @@ public:
     Panel& operator=(const Panel&) = delete;
 
     // Look-ups by control name; an unknown name is a programming error (std::out_of_range).
-    Slider& slider(const std::string& name) const { return *sliders_.at(name); }
-    CheckBox& checkBox(const std::string& name) const { return *checkBoxes_.at(name); }
-    OptionButton& option(const std::string& name) const { return *options_.at(name); }
-    TextBox& textBox(const std::string& name) const { return *textBoxes_.at(name); }
-    Label& label(const std::string& name) const { return *labels_.at(name); }
-    CommandButton& button(const std::string& name) const { return *buttons_.at(name); }
-    ButtonArray& buttonArray(const std::string& name) const { return *arrays_.at(name); }
+    Slider& slider(std::string_view name) const { return Find(sliders_, name); }
+    CheckBox& checkBox(std::string_view name) const { return Find(checkBoxes_, name); }
+    OptionButton& option(std::string_view name) const { return Find(options_, name); }
+    TextBox& textBox(std::string_view name) const { return Find(textBoxes_, name); }
+    Label& label(std::string_view name) const { return Find(labels_, name); }
+    CommandButton& button(std::string_view name) const { return Find(buttons_, name); }
+    ButtonArray& buttonArray(std::string_view name) const { return Find(arrays_, name); }
     Timer& timer() { return timer_; }
 
     // The control behind a layout row, for views; null for groups, array members and the timer.
-    Control* control(const std::string& name) const;
+    Control* control(std::string_view name) const;
+
+    template <typename T> using ByName = std::map<std::string, std::unique_ptr<T>, std::less<>>;
 
 private:
-    std::map<std::string, std::unique_ptr<Slider>> sliders_;
-    std::map<std::string, std::unique_ptr<CheckBox>> checkBoxes_;
-    std::map<std::string, std::unique_ptr<OptionButton>> options_;
-    std::map<std::string, std::unique_ptr<TextBox>> textBoxes_;
-    std::map<std::string, std::unique_ptr<Label>> labels_;
-    std::map<std::string, std::unique_ptr<CommandButton>> buttons_;
-    std::map<std::string, std::unique_ptr<ButtonArray>> arrays_;
-    std::map<std::string, Control*> controls_;
+    template <typename T> static T& Find(const ByName<T>& controls, std::string_view name) {
+        auto it = controls.find(name);
+        if (it == controls.end()) throw std::out_of_range("no such control: " + std::string(name));
+        return *it->second;
+    }
+
+    ByName<Slider> sliders_;
+    ByName<CheckBox> checkBoxes_;
+    ByName<OptionButton> options_;
+    ByName<TextBox> textBoxes_;
+    ByName<Label> labels_;
+    ByName<CommandButton> buttons_;
+    ByName<ButtonArray> arrays_;
+    std::map<std::string, Control*, std::less<>> controls_;
     std::map<std::string, std::unique_ptr<OptionGroup>> optionGroups_;
     Timer timer_{kTimerIntervalMs};
 };

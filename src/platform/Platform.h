@@ -13,15 +13,19 @@ public:
     virtual void LetPendingEventsRun() = 0;
     // The hourglass pointer over the window while true, the default pointer otherwise.
     virtual void SetBusyPointer(bool busy) = 0;
-    // Ends the application once the running handler has returned.
+    // Ends the application at once: it does not return, and no handler runs after it, not even
+    // the rest of a handler that was letting pending events run when "Ende" was clicked.
     virtual void EndApplication() = 0;
-    // The folder that holds the application's executable.
+    // The folder of the bank file: the executable's folder, or the user's data folder for an
+    // installed copy.
     virtual std::string ApplicationFolder() const = 0;
     // Holds the user-interface thread; nothing runs meanwhile.
     virtual void Sleep(int milliseconds) = 0;
     // Tells the user what went wrong (a bank file that could not be read or written) in a window
     // that lets the panel, the keys and the sequencer go on working behind it.
     virtual void ReportProblem(const std::string& message) = 0;
+    // The same, when the application is about to end: the message stays until the user has read it.
+    virtual void ReportProblemBeforeEnd(const std::string& message) = 0;
 };
 
 } // namespace tambrel

@@ -1,15 +1,34 @@
 #include "sound/SoundHandlers.h"
 
-#include <array>
 #include <string>
 
+#include "panel/Layout.h"
 #include "sound/WholePatch.h"
 
 namespace tambrel {
 
 namespace {
-constexpr std::array<const char*, 4> kWaveforms{"cTri", "cSaw", "cSquare", "cNoise"};
-constexpr std::array<const char*, 3> kOscillators{"1", "2", "3"};
+
+using GlobalHandler = void (SoundHandlers::*)();
+
+struct GlobalBinding {
+    std::string_view control;
+    GlobalHandler handler;
+};
+
+constexpr GlobalBinding kGlobalBindings[] = {
+    {"sA", &SoundHandlers::sA_Change},          {"sD", &SoundHandlers::sD_Change},
+    {"sS", &SoundHandlers::sS_Change},          {"sR", &SoundHandlers::sR_Change},
+    {"cTri", &SoundHandlers::cTri_Click},       {"cSaw", &SoundHandlers::cSaw_Click},
+    {"cSquare", &SoundHandlers::cSquare_Click}, {"cNoise", &SoundHandlers::cNoise_Click},
+};
+
+GlobalHandler GlobalHandlerOf(std::string_view control) {
+    for (const auto& binding : kGlobalBindings)
+        if (binding.control == control) return binding.handler;
+    return nullptr;
+}
+
 } // namespace
 
 SoundHandlers::SoundHandlers(Panel& panel, Midi& midi, Platform& platform, RandomSource& random)
@@ -28,46 +47,43 @@ void SoundHandlers::Command1_Click() {
 
 void SoundHandlers::bind(const ControllerRow& row) {
     const std::string name(row.control);
-    const ControllerRow* r = &row;
-    switch (row.link) {
-    case Link::GlobalEnvelope:
-        panel_.slider(name).Change = [this, r] { GlobalEnvelope_Change(r->control.substr(1)); };
-        return;
-    case Link::GlobalWaveform:
-        panel_.checkBox(name).Click = [this] { GlobalWaveform_Click(); };
-        return;
-    case Link::None:
-        break;
+    const bool isSlider = LayoutOf(name).kind == ControlKind::Slider;
+    Handler handler;
+    if (row.link != Link::None) {
+        const GlobalHandler global = GlobalHandlerOf(row.control);
+        handler = [this, global] { (this->*global)(); };
+    } else {
+        handler = [this, r = &row] { Send(*r); };
     }
-    auto send = [this, r] { Send(*r); };
-    if (row.event == SendEvent::Change) {
-        panel_.slider(name).Change = send;
-    } else if (row.rule == ValueRule::Direct || row.rule == ValueRule::Inverted) {
+    if (!isSlider) {
+        panel_.checkBox(name).Click = handler;
+    } else if (row.event == SendEvent::Change) {
+        panel_.slider(name).Change = handler;
+    } else {
         // The Click-only sliders also send when the keys or the wheel move them, so the
         // synthesizer never lags behind what the panel shows; values set from code stay silent.
-        panel_.slider(name).Click = send;
-        panel_.slider(name).KeyChange = send;
-    } else {
-        panel_.checkBox(name).Click = send;
+        panel_.slider(name).Click = handler;
+        panel_.slider(name).KeyChange = handler;
     }
 }
 
 void SoundHandlers::Send(const ControllerRow& row) { midi_.MidiSend(MessageFor(panel_, row)); }
 
-void SoundHandlers::GlobalEnvelope_Change(std::string_view stage) {
-    const std::string global = "s" + std::string(stage);
-    const int value = panel_.slider(global).Value();
-    for (const char* osc : kOscillators)
-        panel_.slider(global + osc).setValue(value);
-    Send(ControllerRowOf(global));
+void SoundHandlers::LinkGlobalEnvelope(const EnvelopeLink& link) {
+    const int value = panel_.slider(link.global).Value();
+    for (auto oscillator : link.oscillators)
+        panel_.slider(oscillator).setValue(value);
+    Send(ControllerRowOf(link.global));
 }
 
-void SoundHandlers::GlobalWaveform_Click() {
-    const auto message = MessageFor(panel_, ControllerRowOf("cTri")); // the global mask, before the copies
-    for (const char* box : kWaveforms) {
-        const int state = panel_.checkBox(box).Value(); // passed on unchanged, even if neither 0 nor 1
-        for (const char* osc : kOscillators)
-            panel_.checkBox(std::string(box) + osc).setValue(state);
+void SoundHandlers::LinkGlobalWaveform() {
+    const auto& global = kWaveformGroups[kGlobalWaveform];
+    const auto message = MessageFor(panel_, ControllerRowOf(global.tri)); // the global mask, before the copies
+    for (auto WaveformGroup::*box :
+         {&WaveformGroup::tri, &WaveformGroup::saw, &WaveformGroup::square, &WaveformGroup::noise}) {
+        const int state = panel_.checkBox(global.*box).Value(); // passed on unchanged, even if neither 0 nor 1
+        for (int oscillator = 1; oscillator <= 3; ++oscillator)
+            panel_.checkBox(kWaveformGroups[oscillator].*box).setValue(state);
     }
     midi_.MidiSend(message);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string_view>
-
 #include "midi/Midi.h"
 #include "panel/Panel.h"
 #include "platform/Platform.h"
@@ -20,17 +18,29 @@ public:
     SoundHandlers(const SoundHandlers&) = delete;
     SoundHandlers& operator=(const SoundHandlers&) = delete;
 
-    // sA_Change, sD_Change, sS_Change, sR_Change; `stage` is "A", "D", "S" or "R".
-    void GlobalEnvelope_Change(std::string_view stage);
-    // cTri_Click, cSaw_Click, cSquare_Click, cNoise_Click: the same whichever box was clicked.
-    void GlobalWaveform_Click();
-    // Every other sound control's handler.
+    // The linked "Global" handlers.
+    void sA_Change() { LinkGlobalEnvelope(kEnvelopeLinks[0]); }
+    void sD_Change() { LinkGlobalEnvelope(kEnvelopeLinks[1]); }
+    void sS_Change() { LinkGlobalEnvelope(kEnvelopeLinks[2]); }
+    void sR_Change() { LinkGlobalEnvelope(kEnvelopeLinks[3]); }
+    void cTri_Click() { LinkGlobalWaveform(); }
+    void cSaw_Click() { LinkGlobalWaveform(); }
+    void cSquare_Click() { LinkGlobalWaveform(); }
+    void cNoise_Click() { LinkGlobalWaveform(); }
+
+    // Every other sound control's handler: its row's one message.
     void Send(const ControllerRow& row);
     // "Randomize": a random patch, then the whole patch once more; pending window events run
     // after each.
     void Command1_Click();
 
 private:
+    // Copies the global stage into the three oscillators (each changed slider sends its own
+    // message), then sends the global message.
+    void LinkGlobalEnvelope(const EnvelopeLink& link);
+    // Copies all four global waveform states into the oscillators, whichever box was clicked,
+    // then sends the global mask as it stood before the copies.
+    void LinkGlobalWaveform();
     void bind(const ControllerRow& row);
 
     Panel& panel_;

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "panel/Layout.h"
 #include "sound/ControllerMap.h"
 #include "support/Rig.h"
 
@@ -168,6 +169,36 @@ TEST(ControllerMap, EveryRowNamesASoundControlAndAControllerInRange) {
     EXPECT_EQ(controls.size(), 46u);
     EXPECT_FALSE(controls.count("sSeqSpeed"));
     EXPECT_FALSE(controls.count("cHold"));
+}
+
+// The linking tables name their controls outright; each name must be the layout's control of the
+// right kind, in the right group and with the right caption, so a table cannot drift from the window.
+TEST(ControllerMap, LinkTablesNameTheLayoutsControls) {
+    const char* frames[] = {"Frame25", "Frame2", "Frame24", "Frame23"};
+    for (int g = 0; g < 4; ++g) {
+        const auto& group = kWaveformGroups[g];
+        const std::pair<std::string_view, const char*> boxes[] = {
+            {group.tri, "Triangle"}, {group.saw, "Saw"}, {group.square, "Square"}, {group.noise, "Noise"}};
+        for (const auto& [box, caption] : boxes) {
+            const auto& row = LayoutOf(std::string(box));
+            EXPECT_EQ(row.kind, ControlKind::CheckBox) << box;
+            EXPECT_EQ(row.parent, frames[g]) << box;
+            EXPECT_EQ(row.caption, caption) << box;
+            EXPECT_EQ(ControllerRowOf(box).waveformGroup, g) << box;
+        }
+    }
+    const char* envelopes[] = {"Frame17", "Frame18", "Frame19"};
+    for (const auto& link : kEnvelopeLinks) {
+        EXPECT_EQ(LayoutOf(std::string(link.global)).parent, "Frame1") << link.global;
+        EXPECT_EQ(ControllerRowOf(link.global).link, Link::GlobalEnvelope);
+        for (int n = 0; n < 3; ++n) {
+            const auto& row = LayoutOf(std::string(link.oscillators[n]));
+            EXPECT_EQ(row.kind, ControlKind::Slider);
+            EXPECT_EQ(row.parent, envelopes[n]) << link.oscillators[n];
+            // The same stage: the oscillators' sliders stand where the global one stands in its group.
+            EXPECT_EQ(row.place, LayoutOf(std::string(link.global)).place) << link.oscillators[n];
+        }
+    }
 }
 
 TEST(ControllerMap, SequencerSpeedNoteHoldAndNoteOffsetSendNothing) {

@@ -117,9 +117,27 @@ TEST(TextBoxAndLabel, TextRunsChangeAndCaptionRunsNothing) {
 
     Label step("lStep", "1");
     int views = 0;
-    step.setViewObserver([&] { ++views; });
+    auto view = step.observe([&] { ++views; });
     step.setCaption("2");
     EXPECT_EQ(step.Caption(), "2");
+    EXPECT_EQ(views, 1);
+}
+
+// A view that has gone is never called again, and a connection outliving its control is harmless.
+TEST(ViewConnection, EndsTheWatchWhenItGoesInEitherOrder) {
+    Slider slider("sA", {}, 0);
+    int views = 0;
+    {
+        auto view = slider.observe([&] { ++views; });
+        slider.setValue(5);
+    }
+    slider.setValue(6);
+    EXPECT_EQ(views, 1);
+
+    auto control = std::make_unique<CheckBox>("cTri", 0);
+    ViewConnection outliving = control->observe([&] { ++views; });
+    control.reset();
+    outliving.disconnect();
     EXPECT_EQ(views, 1);
 }
 

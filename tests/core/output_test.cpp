@@ -19,8 +19,15 @@ const std::string kCaption = "Tambrel controller";
 // The whole panel on an output over fake MIDI systems, with the menu's and the watch's way in.
 struct OutputRig {
     explicit OutputRig(PortLists lists, OutputChoice choice = {}) {
+        platform.folder = folder.path();
         system.lists = std::move(lists);
         port.choose(std::move(choice));
+    }
+    // The panel's start; what it sent on the way is left out of what the ports received.
+    void load() {
+        tambrel.Form_Load();
+        system.received.clear();
+        system.dropped = 0;
     }
     std::string caption() const { return OutputCaption(port.state()); }
     // The lists change, and the watch reports it.
@@ -36,6 +43,7 @@ struct OutputRig {
         return recording.messages();
     }
 
+    TempFolder folder;
     FakePortSystem system;
     MonitorTap tap;
     OutputPort port{system, &tap};
@@ -58,7 +66,7 @@ TEST(Output, NothingChosenOpensDeviceOneOfTheFirstSystemThatHasIt) {
     };
     for (const auto& c : cases) {
         OutputRig rig(c.lists);
-        rig.tambrel.Form_Load();
+        rig.load();
         EXPECT_EQ(rig.system.opened, std::vector<std::string>{c.device1});
         EXPECT_EQ(rig.caption(), kCaption);
         rig.panel.slider("sResonance").userMove(5, SliderInput::Mouse);
@@ -69,7 +77,7 @@ TEST(Output, NothingChosenOpensDeviceOneOfTheFirstSystemThatHasIt) {
 
 TEST(Output, WithoutDeviceOneTheCaptionSaysSoAndNoOtherPortIsTakenSilently) {
     OutputRig rig({NoAlsa(), Jack({"e2e:decoy"})});
-    rig.tambrel.Form_Load();
+    rig.load();
     EXPECT_EQ(rig.caption(), kCaption + " - no MIDI output");
     EXPECT_FALSE(rig.system.open);
     rig.panel.button("Command1").userClick(); // sends go nowhere, the panel works
@@ -82,7 +90,7 @@ TEST(Output, WithoutDeviceOneTheCaptionSaysSoAndNoOtherPortIsTakenSilently) {
 
 TEST(Output, ARememberedPortAbsentAtStartIsAwaitedAndOpenedWithTheWholePatchWhenItAppears) {
     OutputRig rig({NoAlsa(), Jack({"e2e:decoy", "e2e:capture"})}, {"Synth:Synth MIDI 1", std::nullopt});
-    rig.tambrel.Form_Load();
+    rig.load();
     EXPECT_EQ(rig.caption(), kCaption + " - waiting for Synth:Synth MIDI 1");
     EXPECT_FALSE(rig.system.open); // never device 1 instead
     rig.panel.slider("sResonance").userMove(9, SliderInput::Mouse);
@@ -98,7 +106,7 @@ TEST(Output, ARememberedPortAbsentAtStartIsAwaitedAndOpenedWithTheWholePatchWhen
 
 TEST(Output, AVanishedPortIsNoticedAndReopenedFollowedByTheWholePatch) {
     OutputRig rig({NoAlsa(), Jack({"e2e:decoy", "e2e:capture", "out:capture"})}, {"out:capture", std::nullopt});
-    rig.tambrel.Form_Load();
+    rig.load();
     ASSERT_EQ(rig.system.opened, std::vector<std::string>{"out:capture"});
 
     rig.listsBecome({NoAlsa(), Jack({"e2e:decoy", "e2e:capture"})});
@@ -122,7 +130,7 @@ TEST(Output, AVanishedPortIsNoticedAndReopenedFollowedByTheWholePatch) {
 
 TEST(Output, DeviceOneThatVanishesIsAwaitedByItsNameNotByItsNumber) {
     OutputRig rig({NoAlsa(), Jack({"e2e:decoy", "e2e:capture"})});
-    rig.tambrel.Form_Load();
+    rig.load();
     rig.listsBecome({NoAlsa(), Jack({"e2e:decoy", "other:port"})});
     EXPECT_EQ(rig.caption(), kCaption + " - waiting for e2e:capture");
     EXPECT_FALSE(rig.system.open);
@@ -133,7 +141,7 @@ TEST(Output, DeviceOneThatVanishesIsAwaitedByItsNameNotByItsNumber) {
 
 TEST(Output, APortChosenInTheMenuIsOpenedRememberedByItsSeenNameAndGetsTheWholePatch) {
     OutputRig rig({Alsa({"Synth:Synth MIDI 1 24:0"}), Jack({"e2e:decoy", "e2e:capture"})});
-    rig.tambrel.Form_Load();
+    rig.load();
     ASSERT_EQ(rig.system.open->name, "e2e:capture");
 
     rig.control.choose({0, 0, "Synth:Synth MIDI 1 24:0"});
@@ -147,7 +155,7 @@ TEST(Output, APortChosenInTheMenuIsOpenedRememberedByItsSeenNameAndGetsTheWholeP
 TEST(Output, APortThatWillNotOpenLeavesThePanelWaitingAndRunning) {
     OutputRig rig({NoAlsa(), Jack({"e2e:decoy", "busy:port"})}, {"busy:port", std::nullopt});
     rig.system.refused = {"busy:port"};
-    rig.tambrel.Form_Load();
+    rig.load();
     EXPECT_EQ(rig.caption(), kCaption + " - waiting for busy:port");
     rig.system.refused.clear();
     rig.control.rescan(); // the user's Rescan tries again
@@ -157,18 +165,18 @@ TEST(Output, APortThatWillNotOpenLeavesThePanelWaitingAndRunning) {
 
 TEST(Output, ADeviceNumberOnTheCommandLineOpensThatDevice) {
     OutputRig rig({NoAlsa(), Jack({"j:0", "j:1", "j:2"})}, OutputChoice::FromText("2"));
-    rig.tambrel.Form_Load();
+    rig.load();
     EXPECT_EQ(rig.system.opened, std::vector<std::string>{"j:2"});
     OutputRig absent({NoAlsa(), Jack({"j:0"})}, OutputChoice::FromText("7"));
-    absent.tambrel.Form_Load();
+    absent.load();
     EXPECT_EQ(absent.caption(), kCaption + " - no MIDI output");
 }
 
 TEST(Output, AfterEndeAReturningPortIsNotReopened) {
     OutputRig rig({NoAlsa(), Jack({"e2e:decoy", "e2e:capture"})});
-    rig.tambrel.Form_Load();
+    rig.load();
     rig.listsBecome({NoAlsa(), Jack({"e2e:decoy"})});
-    rig.panel.button("kEnde").userClick();
+    EXPECT_TRUE(EndsTheApplication([&] { rig.panel.button("kEnde").userClick(); }));
     rig.listsBecome({NoAlsa(), Jack({"e2e:decoy", "e2e:capture"})});
     EXPECT_FALSE(rig.system.open);
     EXPECT_EQ(rig.system.receivedTotal(), 0u);
@@ -176,7 +184,7 @@ TEST(Output, AfterEndeAReturningPortIsNotReopened) {
 
 TEST(Output, PanicSendsANoteOffForEveryNoteThenAllNotesOff) {
     OutputRig rig({NoAlsa(), Jack({"e2e:decoy", "e2e:capture"})});
-    rig.tambrel.Form_Load();
+    rig.load();
     rig.control.panic();
     Messages expected;
     for (int note = 0; note < 128; ++note)

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <map>
+#include <string>
 
+#include "panel/Layout.h"
 #include "sound/RandomPatch.h"
 #include "sound/WholePatch.h"
 #include "support/Rig.h"
@@ -38,34 +42,142 @@ Messages WholePatchOf(const Panel& panel) {
     return port.messages();
 }
 
-TEST(RandomPatch, TakesFortyOneDrawsAndKeepsEveryValueInsideItsRange) {
-    Rig rig;
-    for (const char* noise : {"cNoise", "cNoise1", "cNoise2", "cNoise3"})
-        rig.panel.checkBox(noise).setValue(1);
-    ScriptedRandom almostOne({}, 0.99999999999);
-    RandomPatch(rig.panel, almostOne);
-    EXPECT_EQ(almostOne.draws, 41);
-    for (const auto& step : kRandomPatchOrder) {
-        const std::string name(step.control);
-        switch (step.draw) {
-        case Draw::Slider:
-            EXPECT_EQ(rig.panel.slider(name).Value(), 127) << name;
-            break;
-        case Draw::Cutoff:
-            EXPECT_EQ(rig.panel.slider(name).Value(), 16382) << name;
-            break; // never 16383
-        case Draw::Box:
-            EXPECT_EQ(rig.panel.checkBox(name).Value(), 1) << name;
-            break;
-        case Draw::Clear:
-            EXPECT_EQ(rig.panel.checkBox(name).Value(), 0) << name;
-            break; // Noise never checked
-        }
+constexpr double kNoDraw = -1.0;
+
+struct RandomStep {
+    const char* control;
+    double r;  // the number drawn for it, kNoDraw for the cleared "Noise" boxes
+    int value; // what the control holds after the patch
+};
+
+// Every control a random patch sets, in the order it is set, with a different number for each
+// draw. Sliders take the integer part of r x 128, the cutoff that of r x 16383 and the boxes that
+// of r x 2: the fractions of .75 tell truncation from rounding, 0.99999 on the cutoff gives 16382
+// where a scale of 16384 would give its top value, and 0.5 checks a box where "r > 0.5" would not.
+constexpr RandomStep kPatch[] = {
+    {"sA", 0.7949, 101},
+    {"sD", 0.2949, 37},
+    {"sS", 0.5059, 64},
+    {"sR", 0.0996, 12},
+    {"sA1", 0.1855, 23},
+    {"sD1", 0.6934, 88},
+    {"sS1", 0.0449, 5},
+    {"sR1", 0.9355, 119},
+    {"sA2", 0.3652, 46},
+    {"sD2", 0.5605, 71},
+    {"sS2", 0.0215, 2},
+    {"sR2", 0.7324, 93},
+    {"sA3", 0.459, 58},
+    {"sD3", 0.8652, 110},
+    {"sS3", 0.2324, 29},
+    {"sR3", 0.6309, 80},
+    {"sDetune2", 0.9902, 126},
+    {"sDetune3", 0.0762, 9},
+    {"sFA", 0.999995, 127},
+    {"sFD", 0.3262, 41},
+    {"sFS", 0.5996, 76},
+    {"sFR", 0.1465, 18},
+    {"sFDepth", 0.7793, 99},
+    {"sResonance", 0.0293, 3},
+    {"sCutoff", 0.99999, 16382},
+    {"cReverse", 0.73, 1},
+    {"cLP", 0.49999, 0},
+    {"cHP", 0.5, 1},
+    {"cBP", 0.02, 0},
+    {"cTri", 0.61, 1},
+    {"cSaw", 0.0, 0},
+    {"cSquare", 0.97, 1},
+    {"cNoise", kNoDraw, 0},
+    {"cTri1", 0.31, 0},
+    {"cSaw1", 0.84, 1},
+    {"cSquare1", 0.44, 0},
+    {"cNoise1", kNoDraw, 0},
+    {"cTri2", 0.12, 0},
+    {"cSaw2", 0.56, 1},
+    {"cSquare2", 0.38, 0},
+    {"cNoise2", kNoDraw, 0},
+    {"cTri3", 0.91, 1},
+    {"cSaw3", 0.27, 0},
+    {"cSquare3", 0.66, 1},
+    {"cNoise3", kNoDraw, 0},
+};
+
+bool IsBox(const char* control) { return LayoutOf(control).kind == ControlKind::CheckBox; }
+
+int ValueOf(const Panel& panel, const std::string& control) {
+    return IsBox(control.c_str()) ? panel.checkBox(control).Value() : panel.slider(control).Value();
+}
+
+// The numbers of kPatch in the order they are drawn; `boxDraw(n)`, where given, replaces the
+// number of the n-th box drawn.
+std::deque<double> DrawsOf(const std::function<double(int)>& boxDraw = nullptr) {
+    std::deque<double> draws;
+    int box = 0;
+    for (const auto& step : kPatch) {
+        if (step.r == kNoDraw) continue;
+        draws.push_back(boxDraw && IsBox(step.control) ? boxDraw(box++) : step.r);
     }
-    ScriptedRandom zero({}, 0.0);
-    RandomPatch(rig.panel, zero);
-    EXPECT_EQ(rig.panel.slider("sA").Value(), 0);
-    EXPECT_EQ(rig.panel.checkBox("cLP").Value(), 0);
+    return draws;
+}
+
+TEST(RandomPatch, EveryControlEndsWithItsOwnDrawAndNothingElseChanges) {
+    Rig rig;
+    // Every box starts opposite to where the patch leaves it (the globals first, as their Click
+    // copies into the oscillators), so a box the patch skipped would show; the sliders all start
+    // at 0 or 1, which no draw gives.
+    for (const auto& step : kPatch)
+        if (IsBox(step.control)) rig.panel.checkBox(step.control).setValue(1 - step.value);
+    rig.panel.slider("sVolume").setValue(77);
+    rig.panel.slider("sSeqSpeed").setValue(12);
+    rig.panel.textBox("tNoteOffset").setText("36");
+    rig.panel.checkBox("cHold").setValue(1);
+    rig.panel.option("oRun").select();
+    std::map<std::string, int> untouched; // every other slider and box, as it stands
+    for (const auto& row : Layout())
+        if (row.kind == ControlKind::Slider || row.kind == ControlKind::CheckBox)
+            untouched[row.name] = ValueOf(rig.panel, row.name);
+    for (const auto& step : kPatch)
+        untouched.erase(step.control);
+    ASSERT_EQ(untouched.size(), 3u); // sVolume, sSeqSpeed, cHold
+
+    ScriptedRandom random(DrawsOf());
+    RandomPatch(rig.panel, random);
+    EXPECT_EQ(random.draws, 41);
+    int draw = 0;
+    for (const auto& step : kPatch) {
+        const bool drawn = step.r != kNoDraw;
+        draw += drawn;
+        EXPECT_EQ(ValueOf(rig.panel, step.control), step.value)
+            << step.control << (drawn ? " (draw " + std::to_string(draw) + ")" : " (cleared)");
+    }
+    for (const auto& [control, value] : untouched)
+        EXPECT_EQ(ValueOf(rig.panel, control), value) << control;
+    EXPECT_EQ(rig.panel.textBox("tNoteOffset").Text(), "36");
+    EXPECT_TRUE(rig.panel.option("oRun").Value());
+    EXPECT_FALSE(rig.panel.option("oIdle").Value());
+    EXPECT_FALSE(rig.panel.option("oLearn").Value());
+}
+
+// Boxes can only show 0 or 1, so one patch cannot tell two boxes with the same draw apart. Four
+// patches in a row, where the n-th box draws the bits of n, give each of the sixteen boxes its own
+// pattern.
+TEST(RandomPatch, EveryBoxTakesItsOwnDraw) {
+    Rig rig;
+    std::map<std::string, int> patterns;
+    for (int bit = 0; bit < 4; ++bit) {
+        ScriptedRandom random(DrawsOf([bit](int box) { return (box >> bit) & 1 ? 0.75 : 0.25; }));
+        RandomPatch(rig.panel, random);
+        for (const auto& step : kPatch)
+            if (step.r != kNoDraw && IsBox(step.control))
+                patterns[step.control] |= rig.panel.checkBox(step.control).Value() << bit;
+    }
+    int box = 0;
+    for (const auto& step : kPatch)
+        if (step.r != kNoDraw && IsBox(step.control)) {
+            EXPECT_EQ(patterns[step.control], box) << step.control;
+            ++box;
+        }
+    EXPECT_EQ(box, 16);
 }
 
 TEST(RandomPatch, OscillatorsEndWithTheirOwnDrawsAfterTheGlobalCopy) {

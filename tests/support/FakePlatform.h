@@ -11,6 +11,18 @@ namespace tambrel::testing {
 
 // A platform that records what the handlers asked of it. Actions queued with `whenEventsRun`
 // play the part of window events that arrive at the next "let pending events run".
+struct ApplicationEnded {};
+
+// Runs a user action; true when it ended the application.
+template <typename Action> bool EndsTheApplication(Action&& action) {
+    try {
+        action();
+    } catch (const ApplicationEnded&) {
+        return true;
+    }
+    return false;
+}
+
 class FakePlatform final : public Platform {
 public:
     void LetPendingEventsRun() override {
@@ -22,9 +34,12 @@ public:
             action();
     }
     void SetBusyPointer(bool busy) override { log.push_back(busy ? "busy" : "default pointer"); }
+    // The application ends at once: nothing after it runs, so the fake leaves the handler by an
+    // exception that the test catches where the event loop would be (see EndsTheApplication).
     void EndApplication() override {
         ended = true;
         log.push_back("end");
+        throw ApplicationEnded{};
     }
     std::string ApplicationFolder() const override { return folder; }
     void Sleep(int milliseconds) override {
@@ -35,6 +50,10 @@ public:
     void ReportProblem(const std::string& message) override {
         problems.push_back(message);
         log.push_back("problem");
+    }
+    void ReportProblemBeforeEnd(const std::string& message) override {
+        problems.push_back(message);
+        log.push_back("problem before end");
     }
 
     void whenEventsRun(std::function<void()> action) { queued.push_back(std::move(action)); }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/Tambrel.h"
+#include "core/bank_fixture.h"
 #include "midi/MidiPort.h"
 #include "support/FakePlatform.h"
 
@@ -17,8 +18,12 @@ namespace testing {
 
 using Messages = std::vector<ShortMessage>;
 
-// The whole panel with a recording port and a fake platform, in one line.
+// The whole panel with a recording port and a fake platform, in one line. Its application folder,
+// where the bank file lives, is a fresh temporary folder.
 struct Rig {
+    Rig() { platform.folder = folder.path(); }
+
+    TempFolder folder;
     RecordingPort port;
     FakePlatform platform;
     Tambrel tambrel{port, platform};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QSlider>
@@ -7,6 +9,7 @@
 #include <QWheelEvent>
 
 #include "panel/qt/PanelWindow.h"
+#include "sound/ControllerMap.h"
 #include "support/Rig.h"
 
 namespace tambrel::testing {
@@ -29,7 +32,7 @@ protected:
     QSlider* slider(const char* name) { return widget<QSlider>(name); }
 
     Rig rig;
-    PanelWindow window{rig.panel};
+    PanelWindow window{rig.panel, [this](std::string_view control) { return SentValueOf(rig.panel, control); }};
 };
 
 TEST_F(WidgetTest, ClickOnAVerticalTrackPagesTowardsTheClickAndSends) {
@@ -104,6 +107,42 @@ TEST_F(WidgetTest, ClickOnlySlidersSendOnAClickThatLeavesTheValueAndOnKeys) {
     EXPECT_EQ(volume->value(), 100);
 }
 
+void Wheel(QWidget* w, int degreesTimesEight) {
+    const QPoint middle(w->width() / 2, w->height() / 2);
+    QWheelEvent wheel(middle, w->mapToGlobal(middle), QPoint(), QPoint(0, degreesTimesEight), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
+}
+
+// The thumb follows the wheel: up moves a vertical thumb up (towards Min, which is at the top)
+// and a horizontal one right.
+TEST_F(WidgetTest, WheelUpMovesAVerticalThumbUpAndAHorizontalOneRight) {
+    rig.panel.slider("sA1").setValue(50);
+    rig.panel.slider("sDetune2").setValue(50);
+    Wheel(slider("sA1"), 120);
+    Wheel(slider("sDetune2"), 120);
+    EXPECT_LT(rig.panel.slider("sA1").Value(), 50);
+    EXPECT_GT(rig.panel.slider("sDetune2").Value(), 50);
+    Wheel(slider("sA1"), -240);
+    EXPECT_GT(rig.panel.slider("sA1").Value(), 50);
+}
+
+// A press and release of any mouse button raises Click; the right and middle buttons move nothing.
+TEST_F(WidgetTest, RightAndMiddleButtonsRaiseAClickWithoutMovingTheThumb) {
+    rig.panel.slider("sFS").setValue(40);
+    rig.panel.slider("sVolume").setValue(70);
+    rig.take();
+    for (auto button : {Qt::RightButton, Qt::MiddleButton}) {
+        auto* sustain = slider("sFS");
+        QTest::mouseClick(sustain, button, {}, QPoint(sustain->width() / 2, sustain->height() - 3));
+        auto* volume = slider("sVolume");
+        QTest::mouseClick(volume, button, {}, QPoint(3, volume->height() / 2));
+        EXPECT_EQ(rig.take(), (Messages{{CC, 19, 87}, {CC, 41, 70}})) << "button " << button;
+    }
+    EXPECT_EQ(rig.panel.slider("sFS").Value(), 40);
+    EXPECT_EQ(rig.panel.slider("sVolume").Value(), 70);
+}
+
 TEST_F(WidgetTest, FocusStartsOnEndeAndGivingASliderTheFocusSendsNothing) {
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -158,6 +197,82 @@ TEST_F(WidgetTest, WindowHasItsCaptionAndFixedClientArea) {
     EXPECT_EQ(window.size(), QSize(745, 446));
     EXPECT_EQ(window.widget("kMemLoad(9)")->geometry(), QRect(40, 44, 25, 17));
     EXPECT_EQ(window.widget("Frame20")->geometry(), QRect(4, 8, 117, 321));
+}
+
+// Each control tells a screen reader its groups and caption; a slider's tip shows what it sends.
+TEST_F(WidgetTest, ControlsHaveAccessibleNamesAndSlidersShowWhatTheySend) {
+    rig.panel.slider("sA").setValue(8);
+    rig.panel.slider("sDetune2").setValue(64);
+    rig.panel.slider("sCutoff").setValue(8192);
+    const std::pair<const char*, const char*> names[] = {
+        {"sA", "Global, VCA Envelope, A"},
+        {"sR3", "Oscillator 3, VCA Envelope, R"},
+        {"sFS", "Filter, Filter Envelope, S"},
+        {"sDetune2", "Oscillator 2, Detune"},
+        {"sVolume", "Global, Output Volume"},
+        {"sSeqSpeed", "Sequencer, Speed"},
+        {"cSaw1", "Oscillator 1, Waveform, Saw"},
+        {"cReverse", "Filter, Depth, Inverse CV"},
+        {"cHold", "Global, Note Hold"},
+        {"tNoteOffset", "Global, Note Offset"},
+        {"oRun", "Sequencer, Run"},
+        {"lStep", "Sequencer, Step, 1"},
+        {"kMemLoad(9)", "Memory, Recall, 9"},
+        {"kMemStore(20)", "Memory, Store, 20"},
+        {"kKey(1000)", "Key 1"},
+        {"kKey(1072)", "Key 73"},
+        {"kKey(0)", "Rest key"},
+        {"Command1", "Randomize"},
+        {"kEnde", "Ende"},
+    };
+    for (const auto& [name, spoken] : names)
+        EXPECT_EQ(window.widget(name)->accessibleName().toStdString(), spoken) << name;
+    const std::pair<const char*, const char*> tips[] = {
+        {"sA", "A 119"},  {"sA2", "A 119"},           {"sDetune2", "Detune 64"},
+        {"sFA", "A 126"}, {"sCutoff", "Cutoff 8192"}, {"sSeqSpeed", "Speed 5"},
+    };
+    for (const auto& [name, tip] : tips)
+        EXPECT_EQ(window.widget(name)->toolTip().toStdString(), tip) << name;
+    QTest::keyClick(slider("sA"), Qt::Key_Down);
+    EXPECT_EQ(window.widget("sA")->toolTip(), "A 118");
+    EXPECT_EQ(window.widget("sA1")->toolTip(), "A 118");
+}
+
+// The tab key runs from "Ende" through the groups left to right, each from top to bottom.
+TEST_F(WidgetTest, TabOrderRunsFromEndeThroughTheGroups) {
+    std::vector<std::string> order;
+    QWidget* w = window.widget("kEnde");
+    for (int i = 0; i < 300 && (order.empty() || w != window.widget("kEnde")); ++i) {
+        order.push_back(w->objectName().toStdString());
+        w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(&window))
+            w = w->nextInFocusChain();
+    }
+    auto at = [&](const char* name) { return std::find(order.begin(), order.end(), name) - order.begin(); };
+    EXPECT_EQ(order.front(), "kEnde");
+    EXPECT_EQ(order[1], "sA");
+    EXPECT_LT(at("sR"), at("sVolume"));
+    EXPECT_LT(at("cNoise"), at("tNoteOffset"));
+    EXPECT_LT(at("cHold"), at("sA1"));
+    EXPECT_LT(at("cNoise1"), at("sA2"));
+    EXPECT_LT(at("cNoise3"), at("sFA"));
+    EXPECT_LT(at("cBP"), at("kMemLoad(0)"));
+    EXPECT_LT(at("kMemStore(20)"), at("oLearn"));
+    EXPECT_LT(at("sSeqSpeed"), at("Command1"));
+    EXPECT_EQ(order.back(), "Command1");
+}
+
+// The window may go before the panel it shows: the controls then reach no widget.
+TEST(WidgetLifetime, AWindowThatGoesFirstIsNoLongerReachedByItsControls) {
+    Rig rig;
+    auto window = std::make_unique<PanelWindow>(rig.panel);
+    window.reset();
+    rig.panel.slider("sA").setValue(64);
+    rig.panel.checkBox("cTri").setValue(1);
+    rig.panel.textBox("tNoteOffset").setText("60");
+    rig.panel.option("oRun").select();
+    rig.panel.label("lStep").setCaption("2");
+    EXPECT_EQ(rig.panel.slider("sA3").Value(), 64);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 #include <QStyleFactory>
 
+#include "panel/ControlNames.h"
 #include "panel/qt/Widgets.h"
 
 namespace tambrel {
@@ -38,7 +39,8 @@ QRect ToPixels(const Rect& t) {
     return {t.left / kTwipsPerPixel, t.top / kTwipsPerPixel, t.width / kTwipsPerPixel, t.height / kTwipsPerPixel};
 }
 
-PanelWindow::PanelWindow(Panel& panel, QWidget* parent) : QWidget(parent), panel_(panel) {
+PanelWindow::PanelWindow(Panel& panel, SentValue sentValue, QWidget* parent)
+    : QWidget(parent), panel_(panel), sentValue_(std::move(sentValue)) {
     setWindowTitle(kWindowCaption);
     setFixedSize(kClientWidthTwips / kTwipsPerPixel, kClientHeightTwips / kTwipsPerPixel);
     for (const auto& entry : Layout()) {
@@ -46,14 +48,28 @@ PanelWindow::PanelWindow(Panel& panel, QWidget* parent) : QWidget(parent), panel
         if (QWidget* w = create(entry, parentWidget)) {
             w->setObjectName(Q(entry.name));
             w->setGeometry(ToPixels(entry.place));
+            if (entry.kind != ControlKind::Group) w->setAccessibleName(Q(AccessibleNameOf(entry.name)));
             widgets_[entry.name] = w;
         }
     }
     // Black keys take the mouse wherever they overlap a white key.
     for (const auto& entry : Layout())
         if (entry.raised) widgets_.at(entry.name)->raise();
+    setTabOrder();
     QWidget* ende = widgets_.at("kEnde");
     ende->setFocus();
+}
+
+void PanelWindow::setTabOrder() {
+    // The layout lists the groups left to right, then the sequencer, the keys and "Randomize",
+    // and each group's controls top to bottom.
+    QWidget* previous = widgets_.at("kEnde");
+    for (const auto& entry : Layout()) {
+        QWidget* w = widget(entry.name);
+        if (!w || w == previous || !(w->focusPolicy() & Qt::TabFocus)) continue;
+        QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
 }
 
 QWidget* PanelWindow::widget(const std::string& name) const {
@@ -68,12 +84,17 @@ QWidget* PanelWindow::create(const LayoutRow& entry, QWidget* parent) {
     case ControlKind::Label: {
         auto* w = new QLabel(Q(entry.caption), parent);
         auto& model = panel_.label(entry.name);
-        model.setViewObserver([w, &model] { w->setText(Q(model.Caption())); });
+        views_.push_back(model.observe([w, &model] { w->setText(Q(model.Caption())); }));
         return w;
     }
     case ControlKind::Slider: {
-        auto* w = new PanelSlider(panel_.slider(entry.name), parent);
-        panel_.slider(entry.name).setViewObserver([w] { w->mirror(); });
+        auto& model = panel_.slider(entry.name);
+        auto* w = new PanelSlider(model, parent);
+        w->setTipText([this, &model, name = entry.name, shortName = Q(ShortNameOf(entry.name))] {
+            const auto sent = sentValue_ ? sentValue_(name) : std::nullopt;
+            return shortName + ' ' + QString::number(sent.value_or(model.Value()));
+        });
+        views_.push_back(model.observe([w] { w->mirror(); }));
         return w;
     }
     case ControlKind::CheckBox: {
@@ -85,7 +106,7 @@ QWidget* PanelWindow::create(const LayoutRow& entry, QWidget* parent) {
             w->setCheckState(ShownState(model.Value()));
         };
         mirror();
-        model.setViewObserver(mirror);
+        views_.push_back(model.observe(mirror));
         connect(w, &QCheckBox::clicked, w, [&model] { model.userToggle(); });
         return w;
     }
@@ -98,18 +119,18 @@ QWidget* PanelWindow::create(const LayoutRow& entry, QWidget* parent) {
             w->setChecked(model.Value());
         };
         mirror();
-        model.setViewObserver(mirror);
+        views_.push_back(model.observe(mirror));
         connect(w, &QRadioButton::clicked, w, [&model] { model.userClick(); });
         return w;
     }
     case ControlKind::TextBox: {
         auto* w = new QLineEdit(Q(entry.caption), parent);
         auto& model = panel_.textBox(entry.name);
-        model.setViewObserver([w, &model] {
+        views_.push_back(model.observe([w, &model] {
             if (w->text().toStdString() == model.Text()) return;
             const QSignalBlocker blocker(w);
             w->setText(Q(model.Text()));
-        });
+        }));
         connect(w, &QLineEdit::textEdited, w, [&model](const QString& text) { model.setText(text.toStdString()); });
         return w;
     }

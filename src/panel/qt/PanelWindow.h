@@ -2,8 +2,12 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "panel/Panel.h"
 
@@ -13,16 +17,25 @@ namespace tambrel {
 // the user's actions into the controls and mirrors their states back without raising handlers.
 class PanelWindow final : public QWidget {
 public:
-    explicit PanelWindow(Panel& panel, QWidget* parent = nullptr);
+    // The number that a control's message carries, for the tip over a slider; empty for a control
+    // that sends nothing (the tip then shows the slider's own value).
+    using SentValue = std::function<std::optional<int>(std::string_view control)>;
+
+    explicit PanelWindow(Panel& panel, SentValue sentValue = {}, QWidget* parent = nullptr);
 
     // The widget of a layout row (a control, group or array member), for tests; null if unknown.
     QWidget* widget(const std::string& name) const;
 
 private:
     QWidget* create(const LayoutRow& entry, QWidget* parent);
+    // After "Ende", which has the first focus: through the groups left to right, top to bottom.
+    void setTabOrder();
 
     Panel& panel_;
+    SentValue sentValue_;
     std::map<std::string, QWidget*> widgets_;
+    // Released before the widgets go, so no control ever reaches a widget that has gone.
+    std::vector<ViewConnection> views_;
 };
 
 // One look on every platform: the Fusion style, a font small enough for the fixed layout, and

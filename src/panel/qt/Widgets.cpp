@@ -1,10 +1,13 @@
 #include "panel/qt/Widgets.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace tambrel {
@@ -19,6 +22,9 @@ PanelSlider::PanelSlider(Slider& model, QWidget* parent) : QSlider(parent), mode
     setTickInterval(r.tickFrequency);
     setTickPosition(vertical ? QSlider::TicksRight : QSlider::TicksBelow);
     setInvertedAppearance(vertical); // Min at the top
+    // The wheel moves the thumb the way it turns: up moves a vertical thumb up, towards Min. The
+    // keys are mapped in keyPressEvent and do not depend on this.
+    setInvertedControls(vertical);
     mirror();
     connect(this, &QSlider::valueChanged, this, [this](int value) { model_.userMove(value, input_); });
     connect(&pageRepeat_, &QTimer::timeout, this, &PanelSlider::repeatPaging);
@@ -36,8 +42,34 @@ QAbstractSlider::SliderAction PanelSlider::pageTowards(QPoint point) const {
     return SliderNoAction;
 }
 
+void PanelSlider::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    // No fill from Min to the thumb: on an envelope slider, whose Min is at the top, a full bar
+    // would mean the synthesizer gets 0. A plain groove, and marks that do not light up on hover.
+    const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const bool vertical = orientation() == Qt::Vertical;
+    const int thickness = 4;
+    QRect track = vertical ? QRect(groove.center().x() - thickness / 2, groove.top(), thickness, groove.height())
+                           : QRect(groove.left(), groove.center().y() - thickness / 2, groove.width(), thickness);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.setBrush(palette().color(QPalette::Window).darker(110));
+    painter.drawRoundedRect(track.adjusted(0, 0, -1, -1), 1, 1);
+
+    option.subControls = QStyle::SC_SliderHandle | QStyle::SC_SliderTickmarks;
+    option.state &= ~QStyle::State_MouseOver;
+    if (!isSliderDown()) option.activeSubControls = QStyle::SC_None;
+    style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+}
+
 void PanelSlider::mousePressEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::RightButton || event->button() == Qt::MiddleButton) {
+        // Any button raises Click when it is let go; only the left one moves the thumb.
+        event->accept();
+        return;
+    }
     const SliderAction action = event->button() == Qt::LeftButton ? pageTowards(point) : SliderNoAction;
     if (action == SliderNoAction) return QSlider::mousePressEvent(event);
     // A press beside the thumb, anywhere across the slider, pages towards it, and keeps paging
@@ -56,8 +88,23 @@ void PanelSlider::repeatPaging() {
 }
 
 void PanelSlider::mirror() {
-    const QSignalBlocker blocker(this);
-    setValue(model_.Value());
+    {
+        const QSignalBlocker blocker(this);
+        setValue(model_.Value());
+    }
+    refreshTip();
+}
+
+void PanelSlider::setTipText(std::function<QString()> tipText) {
+    tipText_ = std::move(tipText);
+    refreshTip();
+}
+
+void PanelSlider::refreshTip() {
+    if (!tipText_) return;
+    setToolTip(tipText_());
+    // While the thumb is dragged the tip follows the value.
+    if (isSliderDown()) QToolTip::showText(QCursor::pos(), toolTip(), this);
 }
 
 void PanelSlider::keyPressEvent(QKeyEvent* event) {

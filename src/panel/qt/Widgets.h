@@ -4,7 +4,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QString>
 #include <QTimer>
+
+#include <functional>
 
 #include "panel/Controls.h"
 
@@ -18,19 +21,24 @@ class PanelSlider final : public QSlider {
 public:
     PanelSlider(Slider& model, QWidget* parent);
     void mirror();
+    // The tip that shows while the pointer rests on the slider or drags its thumb ("A 119").
+    void setTipText(std::function<QString()> tipText);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    void refreshTip();
     // The page step towards `point`, or none when the thumb is under it.
     SliderAction pageTowards(QPoint point) const;
     void repeatPaging();
 
     Slider& model_;
+    std::function<QString()> tipText_;
     SliderInput input_ = SliderInput::Mouse;
     QTimer pageRepeat_;
     QPoint pagePoint_;

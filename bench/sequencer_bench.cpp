@@ -1,0 +1,355 @@
+// Prints how exactly the sequencer keeps time in the real window with the real 20 ms clock, and
+// how soon a key press on the screen becomes a Note On. Run it with sequencer_bench.sh, which
+// gives it a private JACK server with a capture client on MIDI device 1 and a virtual X display.
+//
+// For each speed it plays the eight steps (all sounding) for the given number of steps and
+// reports the step period against 150 + (R - 1) x 20 ms and the note length against 150 ms,
+// measured where each message is handed to the port and where the JACK peer received it.
+// It asserts nothing.
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/QtPlatform.h"
+#include "app/Tambrel.h"
+#include "midi/RtMidiPort.h"
+#include "panel/Layout.h"
+#include "panel/qt/PanelClock.h"
+#include "panel/qt/PanelWindow.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock; // CLOCK_MONOTONIC, as the capture client's stamps
+using tambrel::ShortMessage;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Stamped {
+    double ms; // monotonic time in milliseconds
+    ShortMessage message;
+};
+
+// Stamps every message the moment the panel hands it to the real port.
+class StampingPort final : public tambrel::MidiPort {
+public:
+    explicit StampingPort(tambrel::MidiPort& out) : out_(out) { log.reserve(8192); }
+    bool open(int deviceId) override { return out_.open(deviceId); }
+    void send(std::uint32_t message) override {
+        const auto handed = Clock::now();
+        log.push_back({Ms(handed.time_since_epoch()), tambrel::Unpack(message)});
+        out_.send(message);
+        sendCost.push_back(Ms(Clock::now() - handed));
+    }
+    void close() override { out_.close(); }
+
+    std::vector<Stamped> log;
+    std::vector<double> sendCost; // milliseconds that the real port took for each message
+
+private:
+    tambrel::MidiPort& out_;
+};
+
+// Times what a step asks of the platform: its two pending-events points and its hold.
+class TimingPlatform final : public tambrel::Platform {
+public:
+    explicit TimingPlatform(tambrel::Platform& real) : real_(real) {}
+    void LetPendingEventsRun() override {
+        const auto start = Clock::now();
+        real_.LetPendingEventsRun();
+        eventRuns.push_back(Ms(Clock::now() - start));
+    }
+    void Sleep(int milliseconds) override {
+        const auto start = Clock::now();
+        real_.Sleep(milliseconds);
+        holds.push_back(Ms(Clock::now() - start) - milliseconds);
+    }
+    void SetBusyPointer(bool busy) override { real_.SetBusyPointer(busy); }
+    void EndApplication() override { real_.EndApplication(); }
+    std::string ApplicationFolder() const override { return real_.ApplicationFolder(); }
+    void ReportProblem(const std::string& message) override { real_.ReportProblem(message); }
+    void ReportProblemBeforeEnd(const std::string& message) override { real_.ReportProblemBeforeEnd(message); }
+
+    std::vector<double> eventRuns; // milliseconds each
+    std::vector<double> holds;     // milliseconds beyond the hold asked for
+
+private:
+    tambrel::Platform& real_;
+};
+
+// Real pointer input through the X server (the XTest extension), loaded at run time so that the
+// benchmark needs no development files beyond Qt's.
+class FakePointer {
+public:
+    FakePointer() {
+        x11_ = dlopen("libX11.so.6", RTLD_NOW);
+        xtst_ = dlopen("libXtst.so.6", RTLD_NOW);
+        if (!x11_ || !xtst_) return;
+        open_ = reinterpret_cast<void* (*)(const char*)>(dlsym(x11_, "XOpenDisplay"));
+        flush_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XFlush"));
+        close_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XCloseDisplay"));
+        motion_ = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(dlsym(xtst_, "XTestFakeMotionEvent"));
+        button_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeButtonEvent"));
+        if (open_ && flush_ && close_ && motion_ && button_) display_ = open_(nullptr);
+    }
+    ~FakePointer() {
+        if (display_) close_(display_);
+    }
+    FakePointer(const FakePointer&) = delete;
+    FakePointer& operator=(const FakePointer&) = delete;
+
+    bool usable() const { return display_ != nullptr; }
+    void moveTo(QPoint global) {
+        motion_(display_, -1, global.x(), global.y(), 0);
+        flush_(display_);
+    }
+    void button(bool press) {
+        button_(display_, 1, press ? 1 : 0, 0);
+        flush_(display_);
+    }
+
+private:
+    void* x11_ = nullptr;
+    void* xtst_ = nullptr;
+    void* display_ = nullptr;
+    void* (*open_)(const char*) = nullptr;
+    int (*flush_)(void*) = nullptr;
+    int (*close_)(void*) = nullptr;
+    int (*motion_)(void*, int, int, int, unsigned long) = nullptr;
+    int (*button_)(void*, unsigned, int, unsigned long) = nullptr;
+};
+
+// Lets the application's event loop run, with the panel's clock, for `ms`.
+void RunFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct Spread {
+    double p50 = 0, p99 = 0, max = 0;
+};
+
+Spread SpreadOf(std::vector<double> v) {
+    Spread s;
+    if (v.empty()) return s;
+    std::sort(v.begin(), v.end());
+    auto rank = [&](double q) {
+        return v[std::min(v.size() - 1, static_cast<std::size_t>(std::ceil(q * v.size())) - 1)];
+    };
+    s.p50 = rank(0.50);
+    s.p99 = rank(0.99);
+    s.max = v.back();
+    return s;
+}
+
+bool IsNoteOn(const ShortMessage& m) { return m.status == tambrel::kNoteOn; }
+
+// Step periods and note lengths of one run of the sequencer, from its messages in order.
+// Step periods and note lengths of one run of the sequencer, from its messages in order. A time
+// that is not a number marks a message that did not arrive; periods and notes with one are left out.
+void Report(const char* where, const std::vector<Stamped>& messages, double nominalMs) {
+    std::vector<double> periods, periodErrors, lengthErrors;
+    double lastOnset = NAN;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        if (!IsNoteOn(messages[i].message)) continue;
+        const double onset = messages[i].ms;
+        if (!std::isnan(onset) && !std::isnan(lastOnset)) {
+            periods.push_back(onset - lastOnset);
+            periodErrors.push_back(std::fabs(onset - lastOnset - nominalMs));
+        }
+        lastOnset = onset;
+        if (i + 1 < messages.size() && messages[i + 1].message.byte1 == messages[i].message.byte1 &&
+            !std::isnan(messages[i + 1].ms - onset))
+            lengthErrors.push_back(std::fabs(messages[i + 1].ms - onset - 150.0));
+    }
+    if (periods.empty()) {
+        std::printf("  %-8s too few steps\n", where);
+        return;
+    }
+    double mean = 0;
+    for (double p : periods)
+        mean += p / static_cast<double>(periods.size());
+    const Spread p = SpreadOf(periodErrors), l = SpreadOf(lengthErrors);
+    std::printf("  %-8s %4zu periods  mean %8.3f ms  error %+7.3f ms (%+6.3f %%)  |period error| p50 %6.3f p99 %6.3f "
+                "max %6.3f ms  |note length - 150| p50 %6.3f p99 %6.3f max %6.3f ms\n",
+                where, periods.size(), mean, mean - nominalMs, 100.0 * (mean - nominalMs) / nominalMs, p.p50, p.p99,
+                p.max, l.p50, l.p99, l.max);
+}
+
+// The peer's time of each message the port sent, matched in order; not a number where the peer
+// got none (a JACK cycle that the dummy driver missed under load loses its MIDI).
+std::vector<Stamped> MatchAtPeer(const std::vector<Stamped>& sent, const std::vector<Stamped>& received,
+                                 std::size_t& lost) {
+    std::vector<Stamped> matched;
+    std::size_t next = 0;
+    lost = 0;
+    for (const auto& s : sent) {
+        std::size_t k = next;
+        while (k < received.size() && k < next + 4 && !(received[k].message == s.message))
+            ++k;
+        if (k < received.size() && received[k].message == s.message) {
+            matched.push_back({received[k].ms, s.message});
+            next = k + 1;
+        } else {
+            matched.push_back({NAN, s.message});
+            ++lost;
+        }
+    }
+    return matched;
+}
+
+// The events that reached the capture port, in order: "capture NS B1 B2 B3".
+std::vector<Stamped> ReadCapture(const char* path) {
+    std::vector<Stamped> events;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string port;
+        unsigned long long ns = 0;
+        unsigned s = 0, b1 = 0, b2 = 0;
+        if (!(fields >> port >> ns >> std::hex >> s >> b1 >> b2) || port != "capture") continue;
+        events.push_back(
+            {static_cast<double>(ns) / 1e6, {static_cast<int>(s), static_cast<int>(b1), static_cast<int>(b2)}});
+    }
+    return events;
+}
+
+struct Phase {
+    int speed;
+    std::size_t first, last; // the phase's messages in the port's log
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    tambrel::ApplyPanelLook();
+    const int steps = std::max(10, argc > 1 ? std::atoi(argv[1]) : 100);
+    const char* capturePath = std::getenv("E2E_CAPTURE_FILE");
+    const char* jackPeriod = std::getenv("E2E_JACK_PERIOD");
+
+    tambrel::RtMidiPort rtmidi("Tambrel controller");
+    StampingPort port(rtmidi);
+    tambrel::QtPlatform qtPlatform;
+    TimingPlatform platform(qtPlatform);
+    tambrel::Tambrel tambrel(port, platform);
+    tambrel::PanelWindow window(tambrel.panel);
+    tambrel.Form_Load();
+    window.show();
+    tambrel::PanelClock clock(tambrel.panel.timer());
+    clock.start();
+    RunFor(800);
+    std::printf("MIDI output: %s\n", rtmidi.description().c_str());
+
+    // Key press -> Note On: a real button press on the key of offset 12, through the X server.
+    std::vector<double> pressLatency;
+    FakePointer pointer;
+    if (pointer.usable()) {
+        QWidget* key = window.widget("kKey(1012)");
+        pointer.moveTo(key->mapToGlobal(QPoint(key->width() / 2, key->height() - 10)));
+        RunFor(100);
+        for (int i = 0; i < 50; ++i) {
+            const std::size_t before = port.log.size();
+            const double pressedMs = Ms(Clock::now().time_since_epoch());
+            pointer.button(true);
+            RunFor(30);
+            for (std::size_t j = before; j < port.log.size(); ++j)
+                if (IsNoteOn(port.log[j].message)) {
+                    pressLatency.push_back(port.log[j].ms - pressedMs);
+                    break;
+                }
+            pointer.button(false);
+            RunFor(30);
+        }
+    }
+
+    // Eight sounding steps, learned from the keys of offsets 0 to 7.
+    tambrel.panel.option("oLearn").userClick();
+    auto& keys = tambrel.panel.buttonArray("kKey");
+    for (int o = 0; o < 8; ++o) {
+        keys.userMouseDown(tambrel::kLowestKeyIndex + o);
+        keys.userMouseUp(tambrel::kLowestKeyIndex + o);
+    }
+
+    std::vector<Phase> phases;
+    for (int speed : {5, 19, 0}) {
+        tambrel.panel.slider("sSeqSpeed").setValue(speed);
+        const std::size_t first = port.log.size();
+        tambrel.panel.option("oRun").userClick();
+        auto onsets = [&] {
+            return std::count_if(port.log.begin() + static_cast<long>(first), port.log.end(),
+                                 [](const Stamped& s) { return IsNoteOn(s.message); });
+        };
+        while (onsets() < steps + 1)
+            RunFor(20);
+        tambrel.panel.option("oIdle").userClick();
+        RunFor(700); // the step under way ends
+        std::size_t last = port.log.size();
+        // Only whole steps up to the (steps + 1)-th Note On and its Note Off.
+        long seen = 0;
+        for (std::size_t j = first; j < port.log.size(); ++j)
+            if (IsNoteOn(port.log[j].message) && ++seen == steps + 1) last = std::min(j + 2, port.log.size());
+        phases.push_back({speed, first, last});
+    }
+    RunFor(300); // the capture client writes out what it got
+
+    std::vector<Stamped> peer;
+    if (capturePath) peer = ReadCapture(capturePath);
+    std::size_t lost = 0;
+    const std::vector<Stamped> atPeer = MatchAtPeer(port.log, peer, lost);
+    const bool peerHeard = !peer.empty();
+
+    std::printf("\nSequencer timing, real 20 ms clock, %d steps per speed\n", steps);
+    if (jackPeriod)
+        std::printf("JACK peer: dummy driver, %s frames at 48000 Hz = %.2f ms period; a message reaches the peer at "
+                    "the start of a cycle, so the peer's figures carry up to one period of the rig's own\n",
+                    jackPeriod, std::atof(jackPeriod) * 1000.0 / 48000.0);
+    if (!peerHeard)
+        std::printf("JACK peer: nothing received (no capture file, or no JACK): no peer figures\n");
+    else if (lost > 0)
+        std::printf("JACK peer: %zu of the %zu messages sent did not arrive (missed JACK cycles); left out below\n",
+                    lost, port.log.size());
+    for (const auto& phase : phases) {
+        const int reload = 20 - phase.speed;
+        const double nominal = 150.0 + (std::max(reload, 1) - 1) * 20.0;
+        std::printf("speed %2d (R = %2d), nominal step period %.0f ms\n", phase.speed, reload, nominal);
+        const auto at = [&](const std::vector<Stamped>& log) {
+            return std::vector<Stamped>(log.begin() + static_cast<long>(phase.first),
+                                        log.begin() + static_cast<long>(phase.last));
+        };
+        Report("port", at(port.log), nominal);
+        if (peerHeard) Report("peer", at(atPeer), nominal);
+    }
+    const Spread cost = SpreadOf(port.sendCost);
+    std::printf("the real port's time per message p50 %.3f p99 %.3f max %.3f ms\n", cost.p50, cost.p99, cost.max);
+    std::vector<double> afterNoteOn, afterNoteOff; // a step's two points, in turn
+    for (std::size_t i = 0; i < platform.eventRuns.size(); ++i)
+        (i % 2 ? afterNoteOff : afterNoteOn).push_back(platform.eventRuns[i]);
+    const Spread on = SpreadOf(afterNoteOn), off = SpreadOf(afterNoteOff), holds = SpreadOf(platform.holds);
+    std::printf("inside the steps: pending events after the Note On p50 %.3f p99 %.3f max %.3f ms, after the Note Off "
+                "p50 %.3f p99 %.3f max %.3f ms; the 150 ms hold's overrun p50 %.3f p99 %.3f max %.3f ms\n",
+                on.p50, on.p99, on.max, off.p50, off.p99, off.max, holds.p50, holds.p99, holds.max);
+    if (pressLatency.empty()) {
+        std::printf("key press -> Note On: not measured (no X display with the XTest extension)\n");
+    } else {
+        const Spread s = SpreadOf(pressLatency);
+        std::printf("key press -> Note On, X input event sent to message handed to the port, %zu presses: p50 %.3f "
+                    "p99 %.3f max %.3f ms\n",
+                    pressLatency.size(), s.p50, s.p99, s.max);
+    }
+    std::fflush(stdout);
+    return 0;
+}

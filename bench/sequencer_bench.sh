@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs the sequencer benchmark in a real window on a virtual X display, sending through a private
+# JACK server (dummy driver) to the capture client of the end-to-end tests, and prints its figures.
+# It takes about two minutes at 100 steps per speed; it is not part of the test run.
+#
+# Usage: bench/sequencer_bench.sh [BUILD_DIR [STEPS]]
+#   BUILD_DIR  a build with tests (default build-test), holding bin/tambrel_sequencer_bench and
+#              bin/tambrel_jack_capture
+#   STEPS      steps per speed, at least 100 for figures worth reading (default 100)
+# Environment: E2E_JACK_PERIOD (frames per JACK cycle, default 128 here).
+set -u
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+build=${1:-build-test}
+steps=${2:-100}
+bench=$build/bin/tambrel_sequencer_bench
+capture=$build/bin/tambrel_jack_capture
+
+export E2E_JACK_PERIOD=${E2E_JACK_PERIOD:-128}
+source "$here/../tests/e2e/e2e_lib.sh"
+# The benchmark reads the capture file, and is told where it is.
+export E2E_CAPTURE_FILE
+
+# The benchmark plays the part of the app: the harness starts it with its window.
+E2E_BENCH_ARGS=$steps
+e2e_setup "$bench" "$capture"
+_e2e_start_app() {
+    local appdir=$E2E_RUN_DIR/app
+    mkdir "$appdir"
+    (cd "$appdir" && QT_QPA_PLATFORM=xcb exec "$E2E_APP_BIN" "$E2E_BENCH_ARGS") \
+        </dev/null >"$E2E_RUN_DIR/app.log" 2>"$E2E_RUN_DIR/app.err" &
+    E2E_APP_PID=$!
+    _e2e_register_pid "$E2E_APP_PID"
+    _e2e_poll 200 "$E2E_APP_PID" _e2e_find_window || e2e_fail "the benchmark's window did not appear"
+}
+e2e_run_start
+wait "$E2E_APP_PID"
+rc=$?
+E2E_APP_PID=""
+cat "$E2E_RUN_DIR/app.log"
+[[ $rc -eq 0 ]] || { tail -n 20 "$E2E_RUN_DIR/app.err"; exit 1; }
+exit 0

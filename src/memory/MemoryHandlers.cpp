@@ -1,0 +1,72 @@
+#include "memory/MemoryHandlers.h"
+
+#include <filesystem>
+
+#include "memory/StoreRecall.h"
+#include "sound/WholePatch.h"
+
+namespace tambrel {
+
+MemoryHandlers::MemoryHandlers(Panel& panel, Midi& midi, Platform& platform)
+    : panel_(panel), midi_(midi), platform_(platform) {
+    panel_.buttonArray("kMemStore").Click = [this](int index) { kMemStore_Click(index); };
+    panel_.buttonArray("kMemLoad").Click = [this](int index) { kMemLoad_Click(index); };
+}
+
+std::string MemoryHandlers::BankPath() const { return platform_.ApplicationFolder() + "/" + kBankFileName; }
+
+BankFileResult MemoryHandlers::reported(BankFileResult result) {
+    if (!result.ok) platform_.ReportProblem(result.message);
+    return result;
+}
+
+BankFileResult MemoryHandlers::LoadBank() {
+    matchesFile_ = true; // even when unreadable: the bank then guards itself against saves
+    return reported(MemLoadFile(memory_, BankPath()));
+}
+
+BankFileResult MemoryHandlers::save() {
+    const std::string path = BankPath();
+    std::error_code ec;
+    if (!matchesFile_ && std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found)
+        return {false,
+                "The memory bank \"" + path +
+                    "\" was not saved: it was not read since the panel started, "
+                    "and saving would write empty memories over the patches it holds. The file is left as it is."};
+    auto result = MemSaveFile(memory_, path);
+    if (result.ok) matchesFile_ = true;
+    return result;
+}
+
+BankFileResult MemoryHandlers::SaveBank() {
+    auto result = save();
+    if (!result.ok) platform_.ReportProblemBeforeEnd(result.message);
+    return result;
+}
+
+void MemoryHandlers::MemStore(int index) {
+    platform_.SetBusyPointer(true);
+    CapturePanel(panel_, memory_(index));
+    const auto saved = save();
+    platform_.SetBusyPointer(false);
+    // After the pointer is back, so the message window does not come up under an hourglass.
+    reported(saved);
+}
+
+void MemoryHandlers::MemRecall(int index) { SetPanelFrom(panel_, memory_(index)); }
+
+void MemoryHandlers::kMemStore_Click(int Index) {
+    MemStore(Index);
+    platform_.LetPendingEventsRun();
+}
+
+void MemoryHandlers::kMemLoad_Click(int Index) {
+    platform_.SetBusyPointer(true);
+    MemRecall(Index);
+    platform_.LetPendingEventsRun();
+    SendAllParameters(panel_, midi_);
+    platform_.LetPendingEventsRun();
+    platform_.SetBusyPointer(false);
+}
+
+} // namespace tambrel

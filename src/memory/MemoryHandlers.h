@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+
+#include "memory/BankFile.h"
+#include "memory/PatchRecord.h"
+#include "midi/Midi.h"
+#include "panel/Panel.h"
+#include "platform/Platform.h"
+
+namespace tambrel {
+
+// The "Memory" group: the bank of 21 patch memories, its file beside the executable, and the
+// Store and Recall buttons. A failure of the bank file is told to the user here, once, through
+// the platform's message window; the panel goes on working behind it.
+class MemoryHandlers {
+public:
+    MemoryHandlers(Panel& panel, Midi& midi, Platform& platform);
+    // The bound handlers capture this object.
+    MemoryHandlers(const MemoryHandlers&) = delete;
+    MemoryHandlers& operator=(const MemoryHandlers&) = delete;
+
+    // The application's folder followed by "/Default.TBR", built afresh on every call.
+    std::string BankPath() const;
+    // Start-up: reads every slot from the bank file.
+    BankFileResult LoadBank();
+    // "Ende": writes every slot to the bank file, as every store does. The application ends next,
+    // so a failure is told in a message that stays until the user has read it.
+    BankFileResult SaveBank();
+
+    // Captures the 48 patch controls into slot `index` and saves the bank. Sends nothing.
+    void MemStore(int index);
+    // Sets the 48 patch controls from slot `index`; each control that changes sends its own
+    // message. Neither changes the pointer nor lets pending events run.
+    void MemRecall(int index);
+    void kMemStore_Click(int Index);
+    void kMemLoad_Click(int Index);
+
+    Memory& memory() { return memory_; }
+    const Memory& memory() const { return memory_; }
+
+private:
+    BankFileResult reported(BankFileResult result);
+    // A bank file that is there but was never read is not written over: the slots in memory are
+    // not its patches.
+    BankFileResult save();
+
+    Panel& panel_;
+    Midi& midi_;
+    Platform& platform_;
+    Memory memory_;
+    // True once the slots came from the bank file or went to it.
+    bool matchesFile_ = false;
+};
+
+} // namespace tambrel

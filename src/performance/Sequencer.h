@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "midi/Midi.h"
+#include "panel/Panel.h"
+#include "performance/Keyboard.h"
+#include "platform/Platform.h"
+
+namespace tambrel {
+
+// The eight-step sequencer: "Learn" fills the steps from the keyboard, "Run" plays them over and
+// over on the ticks of the 20 ms timer, a step on every SeqReload-th tick, each note held 150 ms.
+class Sequencer {
+public:
+    enum class Mode : std::int32_t { Idle = 0, Learn = 1, Run = 2 };
+    static constexpr int kSteps = 8;
+    static constexpr int kHoldMs = 150;
+
+    Sequencer(Panel& panel, Midi& midi, Platform& platform, Keyboard& keyboard);
+    // The bound handlers capture this object.
+    Sequencer(const Sequencer&) = delete;
+    Sequencer& operator=(const Sequencer&) = delete;
+
+    void oIdle_Click() { mode_ = Mode::Idle; }
+    void oLearn_Click() { mode_ = Mode::Learn; }
+    void oRun_Click() { mode_ = Mode::Run; }
+    void sSeqSpeed_Change() { TakeSeqReloadFromSpeed(); }
+    void Timer1_Timer();
+    // The learn step: the key with offset `keyOffset` fills step SeqStep.
+    void LearnStep(std::int32_t keyOffset);
+
+    // For the panel's start: SeqReload := 20 - the speed slider's value, and SeqStep := 1.
+    void TakeSeqReloadFromSpeed();
+    void StartAtStepOne() { step_ = 1; }
+
+    Mode SeqMode() const { return mode_; }
+    std::int32_t SeqStep() const { return step_; }
+    // The key offset learned for step `step` (1 to 8), empty while the step was never learned.
+    std::optional<std::int32_t> SeqNotes(int step) const { return notes_.at(step); }
+    std::int32_t SeqReload() const { return reload_; }
+    std::int32_t TickCount() const { return tickCount_; }
+
+private:
+    void ShowStep();
+    // The note that step `step` sounds now; none for a rest, a step never learned, or a note
+    // outside the MIDI range.
+    std::optional<std::int16_t> StepNote(std::int32_t step) const;
+
+    Panel& panel_;
+    Midi& midi_;
+    Platform& platform_;
+    const Keyboard& keyboard_;
+    Mode mode_ = Mode::Idle;
+    std::int32_t step_ = 1;
+    std::array<std::optional<std::int32_t>, kSteps + 1> notes_{}; // element 0 unused
+    std::int32_t reload_ = 0;
+    std::int32_t tickCount_ = 0;
+};
+
+} // namespace tambrel

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# Store and Recall in the real window.
+#
+# The app starts in a clean folder without a bank file, so every slot is empty and the panel
+# shows the window's initial states. The scenario:
+#   1. pages the global attack from 0 to 8 and ticks the global Saw box (as a user would);
+#   2. presses Store 7: nothing is sent, and "Default.TBR" appears beside the executable, 21
+#      whole records long, slot 7 holding the panel and every other byte zero;
+#   3. presses Recall 0 (an empty slot) and then Recall 7: each sends the controls that change,
+#      as their own handlers do, and then the whole patch once more.
+#
+# The expectations below follow from the panel the app starts with (STARTING STATE). Should the
+# app come up in another state, only the blocks marked with it change.
+#
+# Usage: test_memory.sh APP_BINARY CAPTURE_BINARY
+
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
+
+e2e_setup "$@"
+
+# Widgets (window pixels, at 15 twips per pixel): Recall k and Store k are 25x17 buttons in three
+# columns of seven; column k div 7 starts at x 640 + 32 * column; Recall rows at y 36 + 16 * row,
+# Store rows at y 176 + 20 * row.
+recall_click() { e2e_click $((652 + 32 * ($1 / 7))) $((44 + 16 * ($1 % 7))); }
+store_click() { e2e_click $((652 + 32 * ($1 / 7))) $((184 + 20 * ($1 % 7))); }
+
+# whole_patch V1 ... V31: the 32 messages of the whole-patch transmission, given the data value
+# of each in its order; the cutoff (the 26th message, a Pitch Bend) is given as one value 0..16383.
+whole_patch() {
+    local controllers=(10 11 12 13 23 24 25 26 27 28 29 30 31 32 33 34 41 40 15 16 36 37 38 39 14 PB 17 18 19 20 21 22)
+    local values=("$@") i
+    [[ ${#values[@]} -eq 32 ]] || { echo "whole_patch wants 32 values, got ${#values[@]}" >&2; exit 2; }
+    for i in "${!controllers[@]}"; do
+        if [[ ${controllers[i]} == PB ]]; then
+            printf 'E0 %02X %02X\n' $((values[i] & 127)) $((values[i] >> 7))
+        else
+            printf 'B0 %02X %02X\n' "${controllers[i]}" "${values[i]}"
+        fi
+    done
+}
+
+# record_hex W0 ... W51: the 104 bytes of a patch record, 16-bit little-endian, as od prints them.
+record_hex() {
+    local w
+    for w in "$@"; do printf '%02x %02x\n' $((w & 255)) $(((w >> 8) & 255)); done
+}
+
+e2e_run_start
+bank=$E2E_RUN_DIR/app/Default.TBR
+
+# 1. Global attack "sA" (widget at (16,40) size 18x89): a click below the thumb pages 0 -> 8.
+e2e_click 25 115
+# Global "Saw" check box "cSaw" (widget at (16,224) size 93x13).
+e2e_click 22 230
+
+# 2. Store 7.
+store_click 7
+sleep 0.3
+[[ -f $bank ]] || e2e_fail "Store 7 did not write $bank"
+size=$(stat -c %s "$bank")
+[[ $size -eq 21504 ]] || e2e_fail "the bank file is $size bytes, not 21 records of 1024"
+# Slot 7 (record 8, byte 7168) in record order: A D S R, A1..R1, A2..R2, A3..R3 (127 minus the
+# slider), NoteOffset, Detune2, Detune3, Resonance, Cutoff, LP HP BP, Saw Tri Square Noise for
+# Global and oscillators 1 to 3, four reserved words, FA FD FS FR, FDepth, Reverse, Volume, Hold.
+# STARTING STATE: attack 8 everywhere, Saw everywhere, the window's initial filter envelope (1 1 0 1),
+# depth 1, "L" ticked, Note Offset 48.
+want_slot7=$(record_hex 119 127 127 127 119 127 127 127 119 127 127 127 119 127 127 127 \
+    48 0 0 0 0 1 0 0 1 0 0 0 1 0 0 0 1 0 0 0 1 0 0 0 0 0 0 0 126 126 127 126 1 0 0 0)
+got_slot7=$(od -An -v -tx1 -w2 -j 7168 -N 104 "$bank" | sed 's/^ //')
+if [[ $got_slot7 != "$want_slot7" ]]; then
+    diff <(echo "$want_slot7") <(echo "$got_slot7")
+    e2e_fail "slot 7 of the bank file is not the panel (differences above: expected, got)"
+fi
+others=$( (head -c 7168 "$bank"; tail -c +$((7168 + 105)) "$bank") | tr -d '\0' | wc -c)
+[[ $others -eq 0 ]] || e2e_fail "$others bytes outside slot 7 are not zero"
+echo "PASS: Store 7 wrote the panel into slot 7 of a 21-record bank, every other byte zero"
+
+# 3. Recall 0, then Recall 7.
+recall_click 0
+recall_click 7
+sleep 0.5
+e2e_screenshot recalled
+e2e_run_finish
+
+{
+    cat <<'EOF'
+# 1. the user's attack page (127-8 = 0x77 on the oscillators, then the global) and Saw (mask 2)
+B0 17 77
+B0 1B 77
+B0 1F 77
+B0 0A 77
+B0 25 02
+B0 26 02
+B0 27 02
+B0 24 02
+# 2. Store 7 sends nothing.
+# 3a. Recall 0 (all zero): the global envelope sliders go to 127, each copying into the three
+# oscillators first; the global Saw clears and clears the oscillators' Saw; the filter envelope
+# A, D, R go to 127 (S sends only on a click), the depth to 0, "L" clears.
+B0 17 00
+B0 1B 00
+B0 1F 00
+B0 0A 00
+B0 18 00
+B0 1C 00
+B0 20 00
+B0 0B 00
+B0 19 00
+B0 1D 00
+B0 21 00
+B0 0C 00
+B0 1A 00
+B0 1E 00
+B0 22 00
+B0 0D 00
+B0 25 00
+B0 26 00
+B0 27 00
+B0 24 00
+B0 11 00
+B0 12 00
+B0 14 00
+B0 15 00
+B0 28 00
+EOF
+    echo "# then the whole patch of an empty slot"
+    whole_patch 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0
+    cat <<'EOF'
+# 3b. Recall 7: attack back to 8 and D, S, R to 0 through the global sliders, Saw back on through
+# the global box; the oscillators' own steps change nothing more; the filter envelope back to
+# 1 1 0 1 (S silent), depth 1, "L" ticked.
+B0 17 77
+B0 1B 77
+B0 1F 77
+B0 0A 77
+B0 18 7F
+B0 1C 7F
+B0 20 7F
+B0 0B 7F
+B0 19 7F
+B0 1D 7F
+B0 21 7F
+B0 0C 7F
+B0 1A 7F
+B0 1E 7F
+B0 22 7F
+B0 0D 7F
+B0 25 02
+B0 26 02
+B0 27 02
+B0 24 02
+B0 11 7E
+B0 12 7E
+B0 14 7E
+B0 15 01
+B0 28 01
+EOF
+    echo "# then the whole patch of slot 7"
+    whole_patch 119 127 127 127 119 127 127 127 119 127 127 127 119 127 127 127 0 1 0 0 2 2 2 2 0 0 126 126 127 126 1 0
+} | e2e_expect_capture || exit 1
+exit 0

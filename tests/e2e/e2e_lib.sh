@@ -318,6 +318,9 @@ _e2e_start_app() {
     exe=$(basename "$E2E_APP_BIN")
     mkdir "$appdir"
     cp "$E2E_APP_BIN" "$appdir/$exe" || e2e_fail "cannot copy the app binary"
+    if [[ -n ${E2E_BANK_FILE:-} ]]; then
+        cp "$E2E_BANK_FILE" "$appdir/Default.TBR" || e2e_fail "cannot copy the bank file $E2E_BANK_FILE"
+    fi
     (cd "$appdir" && QT_QPA_PLATFORM=xcb exec "./$exe" "$@") \
         </dev/null >"$E2E_RUN_DIR/app.log" 2>&1 &
     E2E_APP_PID=$!
@@ -400,9 +403,12 @@ e2e_wait_caption() {
 # received), then the JACK server. $E2E_CAPTURE_FILE stays readable until the
 # script exits.
 e2e_run_finish() {
-    _e2e_alive "$E2E_APP_PID" || e2e_fail "the app died during the scenario"
-    _e2e_stop "$E2E_APP_PID" TERM 50
-    E2E_APP_PID=""
+    # A scenario that ended the app itself (and reaped it) has cleared E2E_APP_PID.
+    if [[ -n $E2E_APP_PID ]]; then
+        _e2e_alive "$E2E_APP_PID" || e2e_fail "the app died during the scenario"
+        _e2e_stop "$E2E_APP_PID" TERM 50
+        E2E_APP_PID=""
+    fi
     _e2e_stop_extra_captures
     _e2e_stop "$E2E_CAPTURE_PID" TERM 50
     E2E_CAPTURE_PID=""
@@ -438,6 +444,33 @@ e2e_click() {
     [[ $ok -eq 1 ]] || e2e_fail "pointer did not reach ($x,$y) of window $E2E_WIN"
     xdotool click --delay 0 "$button" || e2e_fail "xdotool click failed"
     sleep "${E2E_CLICK_GAP:-0.1}"
+}
+
+# e2e_write_bank FILE W0 ... W51: writes a bank file of 21 records of 1024 bytes whose slot 0
+# holds the 52 given 16-bit words (little-endian) and whose every other byte is zero.
+e2e_write_bank() {
+    local file=$1 w bytes=""
+    shift
+    [[ $# -eq 52 ]] || { echo "e2e_write_bank wants 52 words, got $#" >&2; exit 2; }
+    for w in "$@"; do
+        bytes+=$(printf '\\%03o\\%03o' $((w & 255)) $(((w >> 8) & 255)))
+    done
+    # shellcheck disable=SC2059 # the octal escapes are the format
+    printf "$bytes" >"$file"
+    truncate -s 21504 "$file"
+}
+
+# The slot that the window's initial states make: the envelope sliders at 0 (stored as 127 minus
+# the slider), Note Offset 48, "L" ticked, the filter envelope 1 1 0 1, depth 1.
+E2E_FRESH_PANEL_SLOT=(127 127 127 127 127 127 127 127 127 127 127 127 127 127 127 127
+    48 0 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 126 126 127 126 1 0 0 0)
+
+# e2e_fresh_panel_bank: a bank whose slot 0 is the window's initial panel, so that a run started
+# with it (E2E_BANK_FILE) sends nothing at start-up and starts from the window's initial states.
+e2e_fresh_panel_bank() {
+    local file=$E2E_TMP/fresh-panel.TBR
+    [[ -f $file ]] || e2e_write_bank "$file" "${E2E_FRESH_PANEL_SLOT[@]}"
+    echo "$file"
 }
 
 # e2e_screenshot NAME: saves the whole screen when E2E_SCREENSHOT_DIR is set.

@@ -13,6 +13,9 @@
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
 e2e_setup "$@"
+# Slot 0 of the bank is the window's initial panel: start-up sends nothing and leaves the panel
+# in the window's initial states.
+E2E_BANK_FILE=$(e2e_fresh_panel_bank)
 e2e_run_start
 e2e_screenshot start
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Store and Recall in the real window.
 #
-# The app starts in a clean folder without a bank file, so every slot is empty and the panel
-# shows the window's initial states. The scenario:
+# The app starts in a clean folder with a bank whose slot 0 is the window's initial panel (every
+# other slot empty), so start-up sends nothing and the panel shows the window's initial states.
+# The scenario:
 #   1. pages the global attack from 0 to 8 and ticks the global Saw box (as a user would);
 #   2. presses Store 7: nothing is sent, and "Default.TBR" appears beside the executable, 21
-#      whole records long, slot 7 holding the panel and every other byte zero;
-#   3. presses Recall 0 (an empty slot) and then Recall 7: each sends the controls that change,
+#      whole records long, slot 7 holding the panel and every other byte as it was;
+#   3. presses Recall 0 (the initial panel) and then Recall 7: each sends the controls that change,
 #      as their own handlers do, and then the whole patch once more.
 #
 # The expectations below follow from the panel the app starts with (STARTING STATE). Should the
@@ -45,6 +46,9 @@ record_hex() {
     for w in "$@"; do printf '%02x %02x\n' $((w & 255)) $(((w >> 8) & 255)); done
 }
 
+# Slot 0 of the bank is the window's initial panel: start-up sends nothing and leaves the panel
+# in the window's initial states.
+E2E_BANK_FILE=$(e2e_fresh_panel_bank)
 e2e_run_start
 bank=$E2E_RUN_DIR/app/Default.TBR
 
@@ -71,9 +75,10 @@ if [[ $got_slot7 != "$want_slot7" ]]; then
     diff <(echo "$want_slot7") <(echo "$got_slot7")
     e2e_fail "slot 7 of the bank file is not the panel (differences above: expected, got)"
 fi
-others=$( (head -c 7168 "$bank"; tail -c +$((7168 + 105)) "$bank") | tr -d '\0' | wc -c)
-[[ $others -eq 0 ]] || e2e_fail "$others bytes outside slot 7 are not zero"
-echo "PASS: Store 7 wrote the panel into slot 7 of a 21-record bank, every other byte zero"
+# Every other byte is the bank the app started with (slot 0 the initial panel, the rest zero).
+others=$(cmp -l "$E2E_BANK_FILE" "$bank" | awk '$1 <= 7168 || $1 > 7168 + 104' | wc -l)
+[[ $others -eq 0 ]] || e2e_fail "$others bytes outside slot 7 changed"
+echo "PASS: Store 7 wrote the panel into slot 7 of a 21-record bank, every other byte as it was"
 
 # 3. Recall 0, then Recall 7.
 recall_click 0
@@ -94,66 +99,30 @@ B0 26 02
 B0 27 02
 B0 24 02
 # 2. Store 7 sends nothing.
-# 3a. Recall 0 (all zero): the global envelope sliders go to 127, each copying into the three
-# oscillators first; the global Saw clears and clears the oscillators' Saw; the filter envelope
-# A, D, R go to 127 (S sends only on a click), the depth to 0, "L" clears.
-B0 17 00
-B0 1B 00
-B0 1F 00
-B0 0A 00
-B0 18 00
-B0 1C 00
-B0 20 00
-B0 0B 00
-B0 19 00
-B0 1D 00
-B0 21 00
-B0 0C 00
-B0 1A 00
-B0 1E 00
-B0 22 00
-B0 0D 00
+# 3a. Recall 0 (the initial panel): the global attack back to 0, copying into the three
+# oscillators first; the global Saw clears and clears the oscillators' Saw; nothing else changes.
+B0 17 7F
+B0 1B 7F
+B0 1F 7F
+B0 0A 7F
 B0 25 00
 B0 26 00
 B0 27 00
 B0 24 00
-B0 11 00
-B0 12 00
-B0 14 00
-B0 15 00
-B0 28 00
 EOF
-    echo "# then the whole patch of an empty slot"
-    whole_patch 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0
+    echo "# then the whole patch of the initial panel"
+    whole_patch 127 127 127 127 127 127 127 127 127 127 127 127 127 127 127 127 0 1 0 0 0 0 0 0 0 0 126 126 127 126 1 0
     cat <<'EOF'
-# 3b. Recall 7: attack back to 8 and D, S, R to 0 through the global sliders, Saw back on through
-# the global box; the oscillators' own steps change nothing more; the filter envelope back to
-# 1 1 0 1 (S silent), depth 1, "L" ticked.
+# 3b. Recall 7: attack back to 8 through the global slider, Saw back on through the global box;
+# the oscillators' own steps and the filter change nothing more.
 B0 17 77
 B0 1B 77
 B0 1F 77
 B0 0A 77
-B0 18 7F
-B0 1C 7F
-B0 20 7F
-B0 0B 7F
-B0 19 7F
-B0 1D 7F
-B0 21 7F
-B0 0C 7F
-B0 1A 7F
-B0 1E 7F
-B0 22 7F
-B0 0D 7F
 B0 25 02
 B0 26 02
 B0 27 02
 B0 24 02
-B0 11 7E
-B0 12 7E
-B0 14 7E
-B0 15 01
-B0 28 01
 EOF
     echo "# then the whole patch of slot 7"
     whole_patch 119 127 127 127 119 127 127 127 119 127 127 127 119 127 127 127 0 1 0 0 2 2 2 2 0 0 126 126 127 126 1 0

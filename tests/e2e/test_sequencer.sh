@@ -33,6 +33,9 @@ IDLE=(206 310)
 RUN=(262 310)
 
 e2e_setup "$@"
+# Slot 0 of the bank is the window's initial panel: start-up sends nothing and leaves the panel
+# in the window's initial states.
+E2E_BANK_FILE=$(e2e_fresh_panel_bank)
 e2e_run_start
 
 # 1. Press on the lowest key, drag across to the key of offset 12, let go there.

@@ -1,0 +1,44 @@
+/*
+ * tambrel_close_window - asks a window to close as its close box would: sends it the
+ * WM_DELETE_WINDOW message of the window-manager protocol (the test display runs no window
+ * manager that could do it).
+ *
+ * Usage: tambrel_close_window WINDOW_ID
+ */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <xcb/xcb.h>
+
+static xcb_atom_t atom(xcb_connection_t *x, const char *name) {
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, (uint16_t)strlen(name), name), NULL);
+    xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+    free(reply);
+    return a;
+}
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: %s WINDOW_ID\n", argv[0]);
+        return 2;
+    }
+    xcb_connection_t *x = xcb_connect(NULL, NULL);
+    if (xcb_connection_has_error(x)) {
+        fprintf(stderr, "cannot open the display\n");
+        return 1;
+    }
+    xcb_client_message_event_t event;
+    memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = (xcb_window_t)strtoul(argv[1], NULL, 0);
+    event.type = atom(x, "WM_PROTOCOLS");
+    event.data.data32[0] = atom(x, "WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(x, 0, event.window, XCB_EVENT_MASK_NO_EVENT, (const char *)&event);
+    xcb_flush(x);
+    xcb_disconnect(x);
+    return 0;
+}

@@ -66,14 +66,21 @@ int main(int argc, char** argv) {
 
     tambrel.Form_Load();
 
-    MonitorWindow monitor(tap, &MessageMeaning, started, &window);
+    // Made when first opened: until then the monitor costs nothing but the tap.
+    std::unique_ptr<MonitorWindow> monitor;
     PanelMenu menu(window, {
                                .ports = [&] { return port.ports(); },
                                .current = [&] { return port.current(); },
                                .choosePort = [&](const PortRef& p) { output.choose(p); },
                                .rescan = [&] { output.rescan(); },
                                .panic = [&] { output.panic(); },
-                               .showMonitor = [&] { monitor.open(window); },
+                               .showMonitor =
+                                   [&] {
+                                       if (!monitor)
+                                           monitor =
+                                               std::make_unique<MonitorWindow>(tap, &MessageMeaning, started, &window);
+                                       monitor->open(window);
+                                   },
                                .more = {},
                            });
     menu.install();

@@ -1,26 +1,106 @@
 #include <QApplication>
 
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "app/CommandLine.h"
+#include "app/MessageMeaning.h"
+#include "app/OutputControl.h"
+#include "app/OutputSettings.h"
 #include "app/QtPlatform.h"
 #include "app/Tambrel.h"
+#include "midi/MonitorTap.h"
+#include "midi/OutputPort.h"
+#include "midi/PortWatch.h"
+#include "midi/RtMidiLister.h"
 #include "midi/RtMidiPort.h"
+#include "panel/qt/MonitorWindow.h"
 #include "panel/qt/PanelClock.h"
+#include "panel/qt/PanelMenu.h"
 #include "panel/qt/PanelWindow.h"
 #include "sound/ControllerMap.h"
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    tambrel::ApplyPanelLook();
+namespace {
 
-    tambrel::RtMidiPort port("Tambrel controller");
-    tambrel::QtPlatform platform;
-    tambrel::Tambrel tambrel(port, platform);
-    tambrel::PanelWindow window(tambrel.panel,
-                                [&](std::string_view control) { return tambrel::SentValueOf(tambrel.panel, control); });
+constexpr const char* kClientName = "Tambrel controller";
+// The watch lists the ports through a client of its own.
+constexpr const char* kWatchClientName = "Tambrel controller watch";
+// Often enough that the caption tells of a vanished port within about two seconds.
+constexpr std::chrono::milliseconds kWatchInterval{1000};
+
+int Leave(const tambrel::CommandLine& commandLine) {
+    std::fputs(commandLine.message.c_str(), *commandLine.exitCode == 0 ? stdout : stderr);
+    return *commandLine.exitCode;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace tambrel;
+    RtMidiLister::QuietenMidiLibraries();
+    // Help, version and the port list need no window system.
+    const CommandLine early = ParseCommandLine(ArgumentsOf(argc, argv), false);
+    if (early.exitCode) return Leave(early);
+    if (early.listOutputs) {
+        RtMidiPort port(kClientName);
+        std::fputs(PortListText(port.listPorts()).c_str(), stdout);
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    const CommandLine options = ParseCommandLine(QCoreApplication::arguments(), true);
+    if (options.exitCode) return Leave(options);
+    ApplyPanelLook();
+    const auto started = std::chrono::steady_clock::now();
+
+    RtMidiPort midiSystems(kClientName);
+    MonitorTap tap;
+    OutputPort port(midiSystems, &tap);
+    port.choose(options.output ? OutputChoice::FromText(*options.output) : RememberedOutput());
+    QtPlatform platform;
+    Tambrel tambrel(port, platform);
+    PanelWindow window(tambrel.panel, [&](std::string_view control) { return SentValueOf(tambrel.panel, control); });
+    port.setObserver([&] { window.setWindowTitle(QString::fromStdString(OutputCaption(port.state()))); });
+    OutputControl output(port, tambrel.panel, tambrel.midi, &RememberOutput);
 
     tambrel.Form_Load();
+
+    // Made when first opened: until then the monitor costs nothing but the tap.
+    std::unique_ptr<MonitorWindow> monitor;
+    PanelMenu menu(window, {
+                               .ports = [&] { return port.ports(); },
+                               .current = [&] { return port.current(); },
+                               .choosePort = [&](const PortRef& p) { output.choose(p); },
+                               .rescan = [&] { output.rescan(); },
+                               .panic = [&] { output.panic(); },
+                               .showMonitor =
+                                   [&] {
+                                       if (!monitor)
+                                           monitor =
+                                               std::make_unique<MonitorWindow>(tap, &MessageMeaning, started, &window);
+                                       monitor->open(window);
+                                   },
+                               .more = {},
+                           });
+    menu.install();
+
     window.show();
     window.widget("kEnde")->setFocus();
-    tambrel::PanelClock clock(tambrel.panel.timer());
+    PanelClock clock(tambrel.panel.timer());
     clock.start();
+
+    // Declared last: its thread ends before anything it reports to goes away.
+    PortWatch watch(
+        [] {
+            auto lister = std::make_shared<RtMidiLister>(kWatchClientName);
+            return [lister] { return lister->list(); };
+        },
+        kWatchInterval,
+        [&window, &output](const PortLists& lists) {
+            QMetaObject::invokeMethod(
+                &window, [&output, lists] { output.portsChanged(lists); }, Qt::QueuedConnection);
+        });
+    if (options.watchPorts) watch.start(port.ports());
     return QApplication::exec();
 }

@@ -1,30 +1,15 @@
 #include "midi/RtMidiPort.h"
 
-#include <rtmidi/RtMidi.h>
-
 #include <array>
 #include <vector>
 
+#include "midi/RtMidiApis.h"
+#include "midi/RtMidiLister.h"
+
 namespace tambrel {
 
-namespace {
-
-// RtMidi reports warnings through this callback instead of printing them; the panel reports
-// nothing for the port, so they are dropped.
-void IgnoreRtMidiError(RtMidiError::Type, const std::string&, void*) {}
-
-std::vector<RtMidi::Api> ApisToTry() {
-    std::vector<RtMidi::Api> apis;
-    std::vector<RtMidi::Api> compiled;
-    RtMidi::getCompiledApi(compiled);
-    for (auto api : compiled)
-        if (api != RtMidi::UNIX_JACK && api != RtMidi::RTMIDI_DUMMY) apis.push_back(api);
-    for (auto api : compiled)
-        if (api == RtMidi::UNIX_JACK) apis.push_back(api);
-    return apis;
-}
-
-} // namespace
+using rtmidi::ApisToTry;
+using rtmidi::IgnoreRtMidiError;
 
 RtMidiPort::RtMidiPort(std::string clientName) : clientName_(std::move(clientName)) {}
 
@@ -51,6 +36,35 @@ bool RtMidiPort::open(int deviceId) {
     return false;
 }
 
+PortLists RtMidiPort::listPorts() { return RtMidiLister(clientName_).list(); }
+
+bool RtMidiPort::openPort(const PortRef& port) {
+    close();
+    const auto apis = ApisToTry();
+    if (port.system >= apis.size()) return false;
+    const RtMidi::Api api = apis[port.system];
+    try {
+        auto out = std::make_unique<RtMidiOut>(api, clientName_);
+        out->setErrorCallback(&IgnoreRtMidiError, nullptr);
+        // The port may have moved in the list since it was listed: its name decides.
+        const unsigned count = out->getPortCount();
+        unsigned index = count;
+        if (port.index < count && out->getPortName(static_cast<unsigned>(port.index)) == port.name)
+            index = static_cast<unsigned>(port.index);
+        for (unsigned i = 0; i < count && index == count; ++i)
+            if (out->getPortName(i) == port.name) index = i;
+        if (index == count) return false;
+        out->openPort(index, "out");
+        if (!out->isPortOpen()) return false;
+        description_ = RtMidi::getApiDisplayName(api) + ": " + port.name;
+        out_ = std::move(out);
+        return true;
+    } catch (const std::exception&) {
+        // This MIDI system refused: the output stays closed.
+    }
+    return false;
+}
+
 void RtMidiPort::send(std::uint32_t message) {
     if (!out_) return;
     const std::array<unsigned char, 3> bytes{static_cast<unsigned char>(message & 0xFFu),
@@ -61,7 +75,7 @@ void RtMidiPort::send(std::uint32_t message) {
     const std::size_t length = (kind == 0xC0u || kind == 0xD0u) ? 2 : 3;
     try {
         out_->sendMessage(bytes.data(), length);
-    } catch (const RtMidiError&) {
+    } catch (const std::exception&) {
         // A failed send is ignored; the next one is tried as usual.
     }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "midi/MidiPort.h"
+#include "midi/PortSystem.h"
 
 class RtMidiOut;
 
@@ -11,8 +12,9 @@ namespace tambrel {
 
 // The real output: the platform's usual MIDI system first (ALSA sequencer on Linux, CoreMIDI,
 // Windows MIDI), JACK next. Device n is port index n of the first system that offers that many
-// ports. Any RtMidi error leaves the port unopened, and sends then go nowhere.
-class RtMidiPort final : public MidiPort {
+// ports. Any RtMidi error leaves the port unopened, and sends then go nowhere. As a port system it
+// lists the ports with MIDI objects apart from the one that sends, and opens a port by its name.
+class RtMidiPort final : public MidiPort, public PortSystem {
 public:
     explicit RtMidiPort(std::string clientName);
     ~RtMidiPort() override;
@@ -20,6 +22,10 @@ public:
     bool open(int deviceId) override;
     void send(std::uint32_t message) override;
     void close() override;
+
+    PortLists listPorts() override;
+    bool openPort(const PortRef& port) override;
+    void closePort() override { close(); }
 
     // Which MIDI system and port the panel is talking to, for the user's information.
     const std::string& description() const { return description_; }

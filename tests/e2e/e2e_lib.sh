@@ -39,6 +39,8 @@ E2E_WIN=""
 E2E_RUN=0
 E2E_RUN_DIR=""
 E2E_CAPTURE_FILE=""
+E2E_EXTRA_CAPTURE_PIDS=()
+E2E_LAST_CAPTURE_PID=""
 
 e2e_log() { echo "e2e: $*" >&2; }
 
@@ -161,6 +163,7 @@ _e2e_cleanup() {
             "$E2E_TMP"/run*/jackd.log "$E2E_TMP"/xvfb*.log
     fi
     _e2e_stop "$E2E_APP_PID" TERM 50
+    _e2e_stop_extra_captures
     _e2e_stop "$E2E_CAPTURE_PID" TERM 50
     _e2e_stop "$E2E_JACKD_PID" TERM 100
     _e2e_stop "$E2E_XVFB_PID" TERM 50
@@ -309,6 +312,7 @@ _e2e_find_window() {
     [[ -n $E2E_WIN ]]
 }
 
+# _e2e_start_app [ARGS...]: the app's command-line arguments.
 _e2e_start_app() {
     local appdir=$E2E_RUN_DIR/app exe
     exe=$(basename "$E2E_APP_BIN")
@@ -317,7 +321,7 @@ _e2e_start_app() {
     if [[ -n ${E2E_BANK_FILE:-} ]]; then
         cp "$E2E_BANK_FILE" "$appdir/Default.TBR" || e2e_fail "cannot copy the bank file $E2E_BANK_FILE"
     fi
-    (cd "$appdir" && QT_QPA_PLATFORM=xcb exec "./$exe") \
+    (cd "$appdir" && QT_QPA_PLATFORM=xcb exec "./$exe" "$@") \
         </dev/null >"$E2E_RUN_DIR/app.log" 2>&1 &
     E2E_APP_PID=$!
     _e2e_register_pid "$E2E_APP_PID"
@@ -329,15 +333,70 @@ _e2e_start_app() {
 }
 
 # Starts one run: a fresh JACK server, the capture client, then the app
-# (copied into a clean folder, so it starts without a bank file).
+# (copied into a clean folder, so it starts without a bank file). ARGS are
+# passed to the app.
 e2e_run_start() {
+    e2e_run_start_servers
+    _e2e_start_app "$@"
+}
+
+# The first half of e2e_run_start: the JACK server and the capture client,
+# for scenarios that add capture clients of their own before the app starts
+# (e2e_start_capture_client) and then call e2e_run_start_app [ARGS...].
+e2e_run_start_servers() {
     [[ -n $E2E_TMP ]] || { echo "e2e_run_start before e2e_setup" >&2; exit 2; }
     E2E_RUN=$((E2E_RUN + 1))
     E2E_RUN_DIR=$E2E_TMP/run$E2E_RUN
     mkdir "$E2E_RUN_DIR"
     _e2e_start_jackd
     _e2e_start_capture
-    _e2e_start_app
+}
+
+e2e_run_start_app() { _e2e_start_app "$@"; }
+
+# e2e_start_capture_client NAME FILE: one more capture client (ports
+# NAME:decoy and NAME:capture) recording into FILE; sets E2E_LAST_CAPTURE_PID.
+e2e_start_capture_client() {
+    local name=$1 file=$2 out
+    out=$E2E_RUN_DIR/$name.$RANDOM.out
+    "$E2E_CAPTURE_BIN" "$name" "$file" </dev/null >"$out" 2>"$out.err" &
+    E2E_LAST_CAPTURE_PID=$!
+    _e2e_register_pid "$E2E_LAST_CAPTURE_PID"
+    E2E_EXTRA_CAPTURE_PIDS+=("$E2E_LAST_CAPTURE_PID")
+    _e2e_poll 100 "$E2E_LAST_CAPTURE_PID" grep -qx ready "$out" ||
+        e2e_fail "the capture client $name did not become ready"
+    _e2e_poll 100 "$E2E_LAST_CAPTURE_PID" _e2e_port_listed "$name:capture" ||
+        e2e_fail "the ports of $name did not appear in jack_lsp"
+}
+
+_e2e_port_listed() { _e2e_midi_inputs | grep -qxF "$1"; }
+
+# e2e_stop_capture_client PID: stops one of those; fails when it did not exit
+# cleanly (it then may not have written everything it received).
+e2e_stop_capture_client() {
+    _e2e_stop "$1" TERM 50
+    [[ $_e2e_status -eq 0 ]] || e2e_fail "the capture client $1 exited with status $_e2e_status"
+    local pid kept=()
+    for pid in "${E2E_EXTRA_CAPTURE_PIDS[@]}"; do [[ $pid == "$1" ]] || kept+=("$pid"); done
+    E2E_EXTRA_CAPTURE_PIDS=("${kept[@]}")
+}
+
+_e2e_stop_extra_captures() {
+    local pid
+    for pid in "${E2E_EXTRA_CAPTURE_PIDS[@]}"; do _e2e_stop "$pid" TERM 50; done
+    E2E_EXTRA_CAPTURE_PIDS=()
+}
+
+# Prints the app window's caption.
+e2e_window_name() { xdotool getwindowname "$E2E_WIN" 2>/dev/null; }
+
+_e2e_caption_is() { [[ $(e2e_window_name) == "$1" ]]; }
+
+# e2e_wait_caption TEXT TENTHS: waits up to TENTHS/10 s for the caption to
+# read TEXT; fails otherwise.
+e2e_wait_caption() {
+    _e2e_poll "$2" "$E2E_APP_PID" _e2e_caption_is "$1" ||
+        e2e_fail "the caption is '$(e2e_window_name)', not '$1'"
 }
 
 # Stops the app, then the capture client (which writes out everything it
@@ -350,6 +409,7 @@ e2e_run_finish() {
         _e2e_stop "$E2E_APP_PID" TERM 50
         E2E_APP_PID=""
     fi
+    _e2e_stop_extra_captures
     _e2e_stop "$E2E_CAPTURE_PID" TERM 50
     E2E_CAPTURE_PID=""
     [[ $_e2e_status -eq 0 ]] || e2e_fail "the capture client exited with status $_e2e_status"

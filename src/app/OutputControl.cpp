@@ -1,0 +1,58 @@
+#include "app/OutputControl.h"
+
+#include "midi/Panic.h"
+#include "panel/Layout.h"
+#include "sound/WholePatch.h"
+
+namespace tambrel {
+
+std::string OutputCaption(const OutputState& state) {
+    const std::string caption = kWindowCaption;
+    switch (state.status) {
+    case OutputStatus::Open:
+        return caption;
+    case OutputStatus::NoOutput:
+        return caption + " - no MIDI output";
+    case OutputStatus::Waiting:
+        return caption + " - waiting for " + state.port;
+    }
+    return caption;
+}
+
+std::string PortListText(const PortLists& lists) {
+    std::string text;
+    for (const auto& system : lists) {
+        text += system.system + ":";
+        if (!system.available)
+            text += " not available\n";
+        else if (system.ports.empty())
+            text += " no ports\n";
+        else
+            text += "\n";
+        for (std::size_t i = 0; i < system.ports.size(); ++i)
+            text += "  " + std::to_string(i) + "  " + system.ports[i] + "\n";
+    }
+    if (lists.empty()) text += "No MIDI system.\n";
+    return text;
+}
+
+OutputControl::OutputControl(OutputPort& port, const Panel& panel, Midi& midi, Remember remember)
+    : port_(port), panel_(panel), midi_(midi), remember_(std::move(remember)) {}
+
+void OutputControl::portsChanged(PortLists lists) { reached(port_.portsChanged(std::move(lists))); }
+
+void OutputControl::rescan() { reached(port_.rescan()); }
+
+void OutputControl::choose(const PortRef& port) {
+    const bool opened = port_.switchTo(port);
+    if (remember_) remember_(port_.state().port);
+    reached(opened);
+}
+
+void OutputControl::panic() { Panic(midi_); }
+
+void OutputControl::reached(bool opened) {
+    if (opened) SendAllParameters(panel_, midi_);
+}
+
+} // namespace tambrel

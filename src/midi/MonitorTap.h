@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tambrel {
+
+// One message that the panel handed to its output.
+struct SentMessage {
+    std::chrono::steady_clock::time_point time;
+    std::uint32_t message = 0; // packed: status in the low byte, then the two data bytes
+    bool delivered = false;    // false: no output was open, the message went nowhere
+};
+
+// What went out, newest last, the last `capacity` messages. Recording costs a clock reading and
+// a store into memory taken up front, so a burst of messages leaves as fast as without it; the
+// monitor window only reads. Used from the user-interface thread only.
+class MonitorTap {
+public:
+    static constexpr std::size_t kDefaultCapacity = 4096;
+    explicit MonitorTap(std::size_t capacity = kDefaultCapacity);
+
+    void record(std::uint32_t message, bool delivered) noexcept;
+
+    // How many messages were ever recorded: a reader's mark.
+    std::uint64_t total() const { return total_; }
+    // The messages recorded after `mark` (a former total()), oldest first; only the last
+    // `capacity` of them are kept.
+    std::vector<SentMessage> since(std::uint64_t mark) const;
+    std::size_t capacity() const { return ring_.size(); }
+    // When the newest message was recorded; the clock's epoch when none was.
+    std::chrono::steady_clock::time_point newest() const {
+        return total_ == 0 ? std::chrono::steady_clock::time_point{} : ring_[(total_ - 1) % ring_.size()].time;
+    }
+
+private:
+    std::vector<SentMessage> ring_;
+    std::uint64_t total_ = 0;
+};
+
+} // namespace tambrel

@@ -1,0 +1,111 @@
+#include "midi/OutputPort.h"
+
+#include <algorithm>
+
+#include "midi/PortNames.h"
+
+namespace tambrel {
+
+namespace {
+
+constexpr std::size_t kMaxDeviceDigits = 9; // any more cannot name a device, and would overflow
+
+// Where `port` stands in its system's list now, by its name.
+std::optional<std::size_t> IndexNow(const PortLists& lists, const PortRef& port) {
+    if (port.system >= lists.size()) return std::nullopt;
+    const auto& names = lists[port.system].ports;
+    if (port.index < names.size() && names[port.index] == port.name) return port.index;
+    auto it = std::find(names.begin(), names.end(), port.name);
+    if (it == names.end()) return std::nullopt;
+    return static_cast<std::size_t>(it - names.begin());
+}
+
+} // namespace
+
+OutputChoice OutputChoice::FromText(std::string_view text) {
+    const bool digits = !text.empty() && text.size() <= kMaxDeviceDigits &&
+                        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits) return {{}, std::stoi(std::string(text))};
+    return {std::string(text), std::nullopt};
+}
+
+OutputPort::OutputPort(PortSystem& system, MonitorTap* tap) : system_(system), tap_(tap) {}
+
+bool OutputPort::open(int deviceId) {
+    started_ = true;
+    closed_ = false;
+    lists_ = system_.listPorts();
+    if (!choice_.name.empty()) {
+        auto port = FindPort(lists_, choice_.name);
+        if (!port || !openRef(*port)) await(choice_.name);
+    } else {
+        const int device = choice_.device.value_or(deviceId);
+        state_ = {OutputStatus::NoOutput, {}};
+        for (std::size_t s = 0; s < lists_.size() && device >= 0; ++s) {
+            const auto n = static_cast<std::size_t>(device);
+            if (n < lists_[s].ports.size() && openRef({s, n, lists_[s].ports[n]})) break;
+        }
+    }
+    changed();
+    return current_.has_value();
+}
+
+void OutputPort::send(std::uint32_t message) {
+    if (tap_) tap_->record(message, current_.has_value());
+    system_.send(message);
+}
+
+void OutputPort::close() {
+    system_.closePort();
+    current_.reset();
+    closed_ = true;
+}
+
+bool OutputPort::portsChanged(PortLists lists) {
+    lists_ = std::move(lists);
+    bool reopened = false;
+    if (started_ && !closed_) {
+        if (current_) {
+            if (auto index = IndexNow(lists_, *current_)) {
+                current_->index = *index;
+            } else {
+                // Gone (unplugged, its client ended): what is left of the connection leads nowhere.
+                system_.closePort();
+                current_.reset();
+                await(state_.port);
+            }
+        }
+        if (!current_ && state_.status == OutputStatus::Waiting)
+            if (auto port = FindPort(lists_, state_.port)) reopened = openRef(*port);
+    }
+    changed();
+    return reopened;
+}
+
+bool OutputPort::switchTo(const PortRef& port) {
+    if (closed_) return false;
+    system_.closePort();
+    current_.reset();
+    started_ = true;
+    const std::string seen = SeenPortName(lists_, port);
+    choice_ = {seen, std::nullopt};
+    const bool opened = openRef(port);
+    if (!opened) await(seen);
+    changed();
+    return opened;
+}
+
+bool OutputPort::openRef(const PortRef& port) {
+    if (!system_.openPort(port)) return false;
+    current_ = port;
+    state_ = {OutputStatus::Open, SeenPortName(lists_, port)};
+    return true;
+}
+
+void OutputPort::await(std::string name) { state_ = {OutputStatus::Waiting, std::move(name)}; }
+
+void OutputPort::changed() {
+    if (observer_) observer_();
+}
+
+} // namespace tambrel

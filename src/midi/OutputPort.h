@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "midi/MidiPort.h"
+#include "midi/MonitorTap.h"
+#include "midi/PortSystem.h"
+
+namespace tambrel {
+
+// The output the user chose: a port by the name the user sees, or a device number. Neither: the
+// panel opens the device that MidiOpen names.
+struct OutputChoice {
+    std::string name;
+    std::optional<int> device;
+
+    bool empty() const { return name.empty() && !device; }
+    // Digits give a device number, any other text a port name.
+    static OutputChoice FromText(std::string_view text);
+};
+
+enum class OutputStatus {
+    Open,     // sending to `port`
+    NoOutput, // the device to open does not exist
+    Waiting,  // the port named `port` is absent; it is opened when it appears
+};
+
+struct OutputState {
+    OutputStatus status = OutputStatus::NoOutput;
+    std::string port; // the open port's seen name, or the name waited for
+    friend bool operator==(const OutputState&, const OutputState&) = default;
+};
+
+// The panel's output port over the MIDI systems: opens the chosen port (or device n when nothing
+// is chosen), notices when that port disappears from the systems' lists and opens it again when a
+// port of that name comes back. The panel never moves to another port unasked. Every message that
+// goes out is recorded in the monitor's tap.
+class OutputPort final : public MidiPort {
+public:
+    explicit OutputPort(PortSystem& system, MonitorTap* tap = nullptr);
+
+    // Set before MidiOpen.
+    void choose(OutputChoice choice) { choice_ = std::move(choice); }
+
+    bool open(int deviceId) override;
+    void send(std::uint32_t message) override;
+    // After a close the output stays closed: no reconnection follows "Ende".
+    void close() override;
+
+    // The systems' lists as they are now. True when this opened the awaited port again: the
+    // synthesizer then needs the whole patch.
+    bool portsChanged(PortLists lists);
+    // Lists the ports now, as the user asks for it; the same as a change of the lists.
+    bool rescan() { return portsChanged(system_.listPorts()); }
+    // The user's choice of another port while running: it becomes the awaited name. True when
+    // it opened.
+    bool switchTo(const PortRef& port);
+
+    const OutputState& state() const { return state_; }
+    // The lists as last seen.
+    const PortLists& ports() const { return lists_; }
+    const std::optional<PortRef>& current() const { return current_; }
+    // Called after every change of the state or the lists.
+    void setObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+
+private:
+    bool openRef(const PortRef& port);
+    void await(std::string name);
+    void changed();
+
+    PortSystem& system_;
+    MonitorTap* tap_;
+    OutputChoice choice_;
+    PortLists lists_;
+    std::optional<PortRef> current_;
+    OutputState state_;
+    bool started_ = false;
+    bool closed_ = false;
+    std::function<void()> observer_;
+};
+
+} // namespace tambrel

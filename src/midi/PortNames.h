@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "midi/PortSystem.h"
+
+namespace tambrel {
+
+// A port's name as the user sees it: without the numbers that its MIDI system adds and that
+// change from one plug-in or start to the next (the ALSA "client:port" pair, the port number and
+// the duplicate marker "2- " of the Windows MIDI system).
+std::string SeenPortName(MidiSystemKind kind, std::string_view listed, std::size_t index);
+
+// The port that a name given by the user means: the first port listed under exactly that name,
+// else the first whose seen name is that name (or that name without an ALSA number pair). One
+// name never matches another that merely contains it. Empty when no port matches.
+std::optional<PortRef> FindPort(const PortLists& lists, std::string_view wanted);
+
+// The seen name of a port of the lists.
+std::string SeenPortName(const PortLists& lists, const PortRef& port);
+
+} // namespace tambrel

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "midi/PortSystem.h"
+
+namespace tambrel {
+
+// Watches the MIDI systems' port lists on a thread of its own and reports only when they change,
+// so that the user-interface thread sleeps while nothing happens. The MIDI objects that list the
+// ports are made on that thread and used there only: never the ones that send.
+class PortWatch {
+public:
+    using Lister = std::function<PortLists()>;
+    // `makeLister` runs on the watch thread. `changed` is called on the watch thread with the new
+    // lists; the receiver hands them over to its own thread.
+    PortWatch(std::function<Lister()> makeLister, std::chrono::milliseconds interval,
+              std::function<void(const PortLists&)> changed);
+    // Stops the thread and waits for it.
+    ~PortWatch();
+    PortWatch(const PortWatch&) = delete;
+    PortWatch& operator=(const PortWatch&) = delete;
+
+    // Starts watching; changes are reported against `known`, the lists the caller has.
+    void start(PortLists known);
+    // Lists again at once instead of at the end of the interval.
+    void rescan();
+
+private:
+    void run(std::stop_token stop, PortLists known);
+
+    std::function<Lister()> makeLister_;
+    std::chrono::milliseconds interval_;
+    std::function<void(const PortLists&)> changed_;
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    bool rescan_ = false;
+    std::jthread thread_;
+};
+
+} // namespace tambrel

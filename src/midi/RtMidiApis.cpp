@@ -1,0 +1,33 @@
+#include "midi/RtMidiApis.h"
+
+namespace tambrel::rtmidi {
+
+std::vector<RtMidi::Api> ApisToTry() {
+    std::vector<RtMidi::Api> apis;
+    std::vector<RtMidi::Api> compiled;
+    RtMidi::getCompiledApi(compiled);
+    for (auto api : compiled)
+        if (api != RtMidi::UNIX_JACK && api != RtMidi::RTMIDI_DUMMY) apis.push_back(api);
+    for (auto api : compiled)
+        if (api == RtMidi::UNIX_JACK) apis.push_back(api);
+    return apis;
+}
+
+MidiSystemKind KindOf(RtMidi::Api api) {
+    switch (api) {
+    case RtMidi::LINUX_ALSA:
+        return MidiSystemKind::AlsaSequencer;
+    case RtMidi::UNIX_JACK:
+        return MidiSystemKind::Jack;
+    case RtMidi::WINDOWS_MM:
+        return MidiSystemKind::WindowsMultimedia;
+    case RtMidi::MACOSX_CORE:
+        return MidiSystemKind::CoreMidi;
+    default:
+        return MidiSystemKind::Other;
+    }
+}
+
+void IgnoreRtMidiError(RtMidiError::Type, const std::string&, void*) {}
+
+} // namespace tambrel::rtmidi

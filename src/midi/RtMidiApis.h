@@ -1,0 +1,24 @@
+#pragma once
+
+// What the RtMidi parts share: the MIDI systems in the order the panel tries them.
+
+#include <rtmidi/RtMidi.h>
+
+#include <string>
+#include <vector>
+
+#include "midi/PortSystem.h"
+
+namespace tambrel::rtmidi {
+
+// The platform's usual MIDI system first (ALSA sequencer on Linux, CoreMIDI, Windows MIDI), JACK
+// next.
+std::vector<RtMidi::Api> ApisToTry();
+
+MidiSystemKind KindOf(RtMidi::Api api);
+
+// RtMidi reports warnings through this callback instead of printing them; the panel reports
+// nothing for the port, so they are dropped.
+void IgnoreRtMidiError(RtMidiError::Type, const std::string&, void*);
+
+} // namespace tambrel::rtmidi

@@ -1,0 +1,97 @@
+#include "midi/RtMidiLister.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "midi/RtMidiApis.h"
+#ifdef TAMBREL_HAVE_JACK
+#include "midi/JackPorts.h"
+#endif
+
+namespace tambrel {
+
+namespace {
+// Lists between two attempts to reach a missing system.
+constexpr int kListsBetweenRetries = 10;
+
+// Without its device the ALSA sequencer cannot be reached; trying would only print (RtMidi and the
+// ALSA library speak before RtMidi throws) every time the list is read.
+bool MayBeReachable(RtMidi::Api api) {
+    std::error_code error;
+    return api != RtMidi::LINUX_ALSA || std::filesystem::exists("/dev/snd/seq", error);
+}
+} // namespace
+
+struct RtMidiLister::System {
+    RtMidi::Api api;
+    std::unique_ptr<RtMidiOut> out;
+    int listsUntilRetry = 0;
+#ifdef TAMBREL_HAVE_JACK
+    std::unique_ptr<JackPorts> jack; // JACK's list without a client that runs in every cycle
+#endif
+};
+
+RtMidiLister::RtMidiLister(std::string clientName) : clientName_(std::move(clientName)) {
+    for (auto api : rtmidi::ApisToTry()) {
+        auto system = std::make_unique<System>();
+        system->api = api;
+#ifdef TAMBREL_HAVE_JACK
+        if (api == RtMidi::UNIX_JACK) system->jack = std::make_unique<JackPorts>(clientName_);
+#endif
+        systems_.push_back(std::move(system));
+    }
+}
+
+void RtMidiLister::QuietenMidiLibraries() {
+#ifdef TAMBREL_HAVE_JACK
+    JackPorts::QuietenLibrary();
+#endif
+}
+
+RtMidiLister::~RtMidiLister() = default;
+
+PortLists RtMidiLister::list() {
+    PortLists lists;
+    for (auto& system : systems_) {
+        MidiSystemPorts ports{RtMidi::getApiDisplayName(system->api), rtmidi::KindOf(system->api), false, {}};
+#ifdef TAMBREL_HAVE_JACK
+        if (system->jack) {
+            if (auto names = system->jack->list()) {
+                ports.available = true;
+                ports.ports = std::move(*names);
+            }
+            lists.push_back(std::move(ports));
+            continue;
+        }
+#endif
+        if (system->out || system->listsUntilRetry > 0) {
+            system->listsUntilRetry = std::max(system->listsUntilRetry - 1, 0);
+        } else if (MayBeReachable(system->api)) {
+            system->listsUntilRetry = kListsBetweenRetries;
+            try {
+                system->out = std::make_unique<RtMidiOut>(system->api, clientName_);
+                system->out->setErrorCallback(&rtmidi::IgnoreRtMidiError, nullptr);
+            } catch (const std::exception&) {
+                // This MIDI system is missing here.
+            }
+        }
+        if (system->out) {
+            try {
+                const unsigned count = system->out->getPortCount();
+                for (unsigned i = 0; i < count; ++i) {
+                    // Empty when the port went away while listing.
+                    std::string name = system->out->getPortName(i);
+                    if (!name.empty()) ports.ports.push_back(std::move(name));
+                }
+                ports.available = true;
+            } catch (const std::exception&) {
+                ports.ports.clear();
+                system->out.reset();
+            }
+        }
+        lists.push_back(std::move(ports));
+    }
+    return lists;
+}
+
+} // namespace tambrel

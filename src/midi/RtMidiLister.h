@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "midi/PortSystem.h"
+
+namespace tambrel {
+
+// Lists the output ports of every MIDI system the panel uses, with MIDI objects of its own that
+// only list: use one per thread, never the port that sends. A system that is missing is tried
+// again now and then, so one that starts later is found.
+class RtMidiLister {
+public:
+    explicit RtMidiLister(std::string clientName);
+    ~RtMidiLister();
+    RtMidiLister(const RtMidiLister&) = delete;
+    RtMidiLister& operator=(const RtMidiLister&) = delete;
+
+    PortLists list();
+
+    // Keeps the MIDI libraries from printing on the standard error. Call before any thread starts.
+    static void QuietenMidiLibraries();
+
+private:
+    struct System;
+    std::string clientName_;
+    std::vector<std::unique_ptr<System>> systems_;
+};
+
+} // namespace tambrel

@@ -1,0 +1,120 @@
+#include "panel/qt/MonitorWindow.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace tambrel {
+
+MonitorWindow::MonitorWindow(const MonitorTap& tap, Meaning meaning, std::chrono::steady_clock::time_point origin,
+                             QWidget* parent)
+    : QWidget(parent, Qt::Window), tap_(tap), meaning_(std::move(meaning)), origin_(origin),
+      list_(new QPlainTextEdit(this)), pause_(new QPushButton(QStringLiteral("Pause"), this)) {
+    setObjectName(QStringLiteral("MidiMonitor"));
+    setWindowTitle(QStringLiteral("MIDI monitor"));
+    resize(560, 360);
+    list_->setReadOnly(true);
+    list_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    list_->setMaximumBlockCount(static_cast<int>(tap.capacity()));
+    list_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    list_->setFocusPolicy(Qt::ClickFocus);
+
+    auto* clear = new QPushButton(QStringLiteral("Clear"), this);
+    clear->setObjectName(QStringLiteral("Clear"));
+    pause_->setObjectName(QStringLiteral("Pause"));
+    pause_->setCheckable(true);
+    connect(clear, &QPushButton::clicked, this, [this] { this->clear(); });
+    connect(pause_, &QPushButton::toggled, this, [this](bool on) { setPaused(on); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(clear);
+    buttons->addWidget(pause_);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(list_);
+    layout->addLayout(buttons);
+
+    timer_.setInterval(kRefreshMs);
+    connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+    // Opened, the list starts with what was sent before.
+    mark_ = 0;
+}
+
+void MonitorWindow::open(const QWidget& panel) {
+    if (!placed_) {
+        move(panel.frameGeometry().topRight() + QPoint(8, 0));
+        placed_ = true;
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void MonitorWindow::tick() {
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
+    if (!deferred_) deferredSince_ = now;
+    const bool busy = now - tap_.newest() < milliseconds(kQuietMs);
+    if (busy && now - deferredSince_ < milliseconds(kMostDeferredMs)) {
+        deferred_ = true;
+        timer_.start(kQuietMs);
+        return;
+    }
+    deferred_ = false;
+    timer_.start(kRefreshMs);
+    refresh();
+}
+
+void MonitorWindow::refresh() {
+    if (paused_) return;
+    const auto sent = tap_.since(mark_);
+    mark_ = tap_.total();
+    if (sent.empty()) return;
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(sent.size()));
+    for (const auto& s : sent)
+        lines << line(s);
+    list_->appendPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void MonitorWindow::clear() {
+    list_->clear();
+    mark_ = tap_.total();
+}
+
+void MonitorWindow::setPaused(bool paused) {
+    paused_ = paused;
+    if (pause_->isChecked() != paused) pause_->setChecked(paused);
+    if (paused)
+        timer_.stop();
+    else if (isVisible()) {
+        refresh();
+        timer_.start();
+    }
+}
+
+void MonitorWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!paused_) {
+        refresh();
+        timer_.start();
+    }
+}
+
+void MonitorWindow::hideEvent(QHideEvent* event) {
+    // Closed, it costs nothing: no timer runs.
+    timer_.stop();
+    QWidget::hideEvent(event);
+}
+
+QString MonitorWindow::line(const SentMessage& sent) const {
+    const double seconds = std::chrono::duration<double>(sent.time - origin_).count();
+    const unsigned m = sent.message;
+    QString text =
+        QString::asprintf("%10.3f  %02X %02X %02X  ", seconds, m & 0xFFu, (m >> 8) & 0xFFu, (m >> 16) & 0xFFu);
+    text += QString::fromStdString(meaning_ ? meaning_(m) : std::string());
+    if (!sent.delivered) text += QStringLiteral("  (no MIDI output)");
+    return text;
+}
+
+} // namespace tambrel

@@ -1,0 +1,123 @@
+#include "panel/qt/PanelMenu.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+
+namespace tambrel {
+
+namespace {
+
+QString MenuText(const std::string& name) { return QString::fromStdString(name).replace('&', QStringLiteral("&&")); }
+
+} // namespace
+
+PanelMenu::PanelMenu(QWidget& window, PanelMenuActions actions, QObject* parent)
+    : QObject(parent), window_(window), actions_(std::move(actions)) {}
+
+PanelMenu::~PanelMenu() {
+    if (qApp) qApp->removeEventFilter(this);
+}
+
+void PanelMenu::install() { qApp->installEventFilter(this); }
+
+bool PanelMenu::inWindow(QObject* watched) const {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    return widget && widget->window() == &window_;
+}
+
+bool PanelMenu::onBackground(QWidget* widget, const QPoint& pos) const {
+    const bool surface = widget == &window_ || qobject_cast<QGroupBox*>(widget) != nullptr;
+    return surface && widget->childAt(pos) == nullptr;
+}
+
+bool PanelMenu::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ContextMenu: {
+        if (!inWindow(watched)) return false;
+        auto* e = static_cast<QContextMenuEvent*>(event);
+        auto* widget = static_cast<QWidget*>(watched);
+        if (e->reason() == QContextMenuEvent::Mouse) {
+            // A control that lets the event pass on to its group is not the background.
+            if (!onBackground(widget, e->pos())) return false;
+            popup(e->globalPos());
+        } else if (!menu_) {
+            popup(widget->mapToGlobal(widget->rect().center()));
+        }
+        return true;
+    }
+    case QEvent::KeyPress: {
+        if (!inWindow(watched)) return false;
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (e->key() == Qt::Key_Escape) {
+            // Held down, Esc stops the notes once.
+            if (!e->isAutoRepeat() && actions_.panic) actions_.panic();
+            return true;
+        }
+        if (e->key() == Qt::Key_Menu) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (!menu_) popup(widget->mapToGlobal(widget->rect().center()));
+            return true;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+QMenu* PanelMenu::popup(const QPoint& globalPos) {
+    if (menu_) menu_->close();
+    auto* menu = new QMenu(&window_);
+    menu->setObjectName(QStringLiteral("PanelMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    fill(*menu);
+    menu_ = menu;
+    menu->popup(globalPos);
+    return menu;
+}
+
+void PanelMenu::fill(QMenu& menu) {
+    fillOutputs(*menu.addMenu(QString::fromLatin1(kOutputMenu)));
+    // The key is named after the tab, not bound to the action: Esc in the open menu closes it.
+    connect(menu.addAction(QStringLiteral("Panic: all notes off\tEsc")), &QAction::triggered, this, [this] {
+        if (actions_.panic) actions_.panic();
+    });
+    connect(menu.addAction(QStringLiteral("MIDI monitor")), &QAction::triggered, this, [this] {
+        if (actions_.showMonitor) actions_.showMonitor();
+    });
+    if (actions_.more) {
+        menu.addSeparator();
+        actions_.more(menu);
+    }
+}
+
+void PanelMenu::fillOutputs(QMenu& outputs) {
+    const PortLists lists = actions_.ports ? actions_.ports() : PortLists{};
+    const auto current = actions_.current ? actions_.current() : std::nullopt;
+    int systemsWithPorts = 0;
+    for (const auto& system : lists)
+        systemsWithPorts += system.ports.empty() ? 0 : 1;
+    for (std::size_t s = 0; s < lists.size(); ++s) {
+        const auto& system = lists[s];
+        if (system.ports.empty()) continue;
+        if (systemsWithPorts > 1) outputs.addSection(QString::fromStdString(system.system));
+        for (std::size_t i = 0; i < system.ports.size(); ++i) {
+            const PortRef port{s, i, system.ports[i]};
+            auto* action = outputs.addAction(MenuText(port.name));
+            action->setCheckable(true);
+            action->setChecked(current && current->system == s && current->name == port.name);
+            connect(action, &QAction::triggered, this, [this, port] {
+                if (actions_.choosePort) actions_.choosePort(port);
+            });
+        }
+    }
+    if (systemsWithPorts == 0) outputs.addAction(QStringLiteral("No MIDI output ports"))->setEnabled(false);
+    outputs.addSeparator();
+    connect(outputs.addAction(QStringLiteral("Rescan")), &QAction::triggered, this, [this] {
+        if (actions_.rescan) actions_.rescan();
+    });
+}
+
+} // namespace tambrel

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "app/OutputControl.h"
+#include "app/Tambrel.h"
+#include "midi/PortWatch.h"
+#include "sound/WholePatch.h"
+#include "support/FakePortSystem.h"
+#include "support/Rig.h"
+
+namespace tambrel::testing {
+namespace {
+
+constexpr int CC = 176;
+const std::string kCaption = "Tambrel controller";
+
+// The whole panel on an output over fake MIDI systems, with the menu's and the watch's way in.
+struct OutputRig {
+    explicit OutputRig(PortLists lists, OutputChoice choice = {}) {
+        platform.folder = folder.path();
+        system.lists = std::move(lists);
+        port.choose(std::move(choice));
+    }
+    // The panel's start; what it sent on the way is left out of what the ports received.
+    void load() {
+        tambrel.Form_Load();
+        system.received.clear();
+        system.dropped = 0;
+    }
+    std::string caption() const { return OutputCaption(port.state()); }
+    // The lists change, and the watch reports it.
+    void listsBecome(PortLists lists) {
+        system.lists = lists;
+        control.portsChanged(std::move(lists));
+    }
+    // The whole patch as the panel stands now.
+    Messages wholePatch() {
+        RecordingPort recording;
+        Midi midi(recording);
+        SendAllParameters(panel, midi);
+        return recording.messages();
+    }
+
+    TempFolder folder;
+    FakePortSystem system;
+    MonitorTap tap;
+    OutputPort port{system, &tap};
+    FakePlatform platform;
+    Tambrel tambrel{port, platform};
+    Panel& panel = tambrel.panel;
+    std::vector<std::string> remembered;
+    OutputControl control{port, panel, tambrel.midi, [this](const std::string& name) { remembered.push_back(name); }};
+};
+
+TEST(Output, NothingChosenOpensDeviceOneOfTheFirstSystemThatHasIt) {
+    struct Case {
+        PortLists lists;
+        std::string device1;
+    };
+    const Case cases[] = {
+        {{NoAlsa(), Jack({"e2e:decoy", "e2e:capture", "e2e:third"})}, "e2e:capture"},
+        {{Alsa({"only one 14:0"}), Jack({"j:0", "j:1"})}, "j:1"},
+        {{Alsa({"a 14:0", "b 20:0"}), Jack({"j:0", "j:1"})}, "b 20:0"},
+    };
+    for (const auto& c : cases) {
+        OutputRig rig(c.lists);
+        rig.load();
+        EXPECT_EQ(rig.system.opened, std::vector<std::string>{c.device1});
+        EXPECT_EQ(rig.caption(), kCaption);
+        rig.panel.slider("sResonance").userMove(5, SliderInput::Mouse);
+        EXPECT_EQ(rig.system.take(c.device1), (Messages{{CC, 14, 5}}));
+        EXPECT_EQ(rig.system.receivedTotal(), 0u); // nothing anywhere else
+    }
+}
+
+TEST(Output, WithoutDeviceOneTheCaptionSaysSoAndNoOtherPortIsTakenSilently) {
+    OutputRig rig({NoAlsa(), Jack({"e2e:decoy"})});
+    rig.load();
+    EXPECT_EQ(rig.caption(), kCaption + " - no MIDI output");
+    EXPECT_FALSE(rig.system.open);
+    rig.panel.button("Command1").userClick(); // sends go nowhere, the panel works
+    EXPECT_GT(rig.system.dropped, 0);
+
+    rig.listsBecome({NoAlsa(), Jack({"e2e:decoy", "e2e:capture"})});
+    EXPECT_FALSE(rig.system.open);
+    EXPECT_EQ(rig.caption(), kCaption + " - no MIDI output");
+}
+
+TEST(Output, ARememberedPortAbsentAtStartIsAwaitedAndOpenedWithTheWholePatchWhenItAppears) {
+    OutputRig rig({NoAlsa(), Jack({"e2e:decoy", "e2e:capture"})}, {"Synth:Synth MIDI 1", std::nullopt});
+    rig.load();
+    EXPECT_EQ(rig.caption(), kCaption + " - waiting for Synth:Synth MIDI 1");
+    EXPECT_FALSE(rig.system.open); // never device 1 instead
+    rig.panel.slider("sResonance").userMove(9, SliderInput::Mouse);
+    EXPECT_EQ(rig.system.receivedTotal(), 0u);
+
+    rig.listsBecome({Alsa({"Synth:Synth MIDI 1 24:0"}), Jack({"e2e:decoy", "e2e:capture"})});
+    EXPECT_EQ(rig.caption(), kCaption);
+    const auto patch = rig.system.take("Synth:Synth MIDI 1 24:0");
+    EXPECT_EQ(patch.size(), 32u);
+    EXPECT_EQ(patch, rig.wholePatch());
+    EXPECT_EQ(patch[24], (ShortMessage{CC, 14, 9})); // what the panel shows, set while waiting
+}
+
+TEST(Output, AVanishedPortIsNoticedAndReopenedFollowedByTheWholePatch) {
+    OutputRig rig({NoAlsa(), Jack({"e2e:decoy", "e2e:capture", "out:capture"})}, {"out:capture", std::nullopt});
+    rig.load();
+    ASSERT_EQ(rig.system.opened, std::vector<std::string>{"out:capture"});
+
+    rig.listsBecome({NoAlsa(), Jack({"e2e:decoy", "e2e:capture"})});
+    EXPECT_EQ(rig.caption(), kCaption + " - waiting for out:capture");
+    EXPECT_FALSE(rig.system.open);
+    rig.panel.slider("sA").userMove(90, SliderInput::Mouse);
+    EXPECT_EQ(rig.system.receivedTotal(), 0u);
+
+    // Back in another place of the list: found by its name.
+    rig.listsBecome({NoAlsa(), Jack({"out:capture", "e2e:decoy", "e2e:capture"})});
+    EXPECT_EQ(rig.caption(), kCaption);
+    EXPECT_EQ(rig.system.take("out:capture"), rig.wholePatch());
+    EXPECT_EQ(rig.system.receivedTotal(), 0u);
+
+    // Another port coming or going leaves the open one alone: no second whole patch.
+    rig.listsBecome({NoAlsa(), Jack({"new:port", "out:capture", "e2e:decoy"})});
+    EXPECT_EQ(rig.system.opened.size(), 2u);
+    EXPECT_EQ(rig.port.current()->index, 1u);
+    EXPECT_EQ(rig.system.receivedTotal(), 0u);
+}
+
+TEST(Output, DeviceOneThatVanishesIsAwaitedByItsNameNotByItsNumber) {
+    OutputRig rig({NoAlsa(), Jack({"e2e:decoy", "e2e:capture"})});
+    rig.load();
+    rig.listsBecome({NoAlsa(), Jack({"e2e:decoy", "other:port"})});
+    EXPECT_EQ(rig.caption(), kCaption + " - waiting for e2e:capture");
+    EXPECT_FALSE(rig.system.open);
+    rig.listsBecome({NoAlsa(), Jack({"e2e:decoy", "other:port", "e2e:capture"})});
+    EXPECT_EQ(rig.system.open->name, "e2e:capture");
+    EXPECT_EQ(rig.system.take("e2e:capture").size(), 32u);
+}
+
+TEST(Output, APortChosenInTheMenuIsOpenedRememberedByItsSeenNameAndGetsTheWholePatch) {
+    OutputRig rig({Alsa({"Synth:Synth MIDI 1 24:0"}), Jack({"e2e:decoy", "e2e:capture"})});
+    rig.load();
+    ASSERT_EQ(rig.system.open->name, "e2e:capture");
+
+    rig.control.choose({0, 0, "Synth:Synth MIDI 1 24:0"});
+    EXPECT_EQ(rig.remembered, std::vector<std::string>{"Synth:Synth MIDI 1"});
+    EXPECT_EQ(rig.system.take("Synth:Synth MIDI 1 24:0"), rig.wholePatch());
+    rig.panel.slider("sResonance").userMove(3, SliderInput::Mouse);
+    EXPECT_EQ(rig.system.take("Synth:Synth MIDI 1 24:0"), (Messages{{CC, 14, 3}}));
+    EXPECT_TRUE(rig.system.take("e2e:capture").empty());
+}
+
+TEST(Output, APortThatWillNotOpenLeavesThePanelWaitingAndRunning) {
+    OutputRig rig({NoAlsa(), Jack({"e2e:decoy", "busy:port"})}, {"busy:port", std::nullopt});
+    rig.system.refused = {"busy:port"};
+    rig.load();
+    EXPECT_EQ(rig.caption(), kCaption + " - waiting for busy:port");
+    rig.system.refused.clear();
+    rig.control.rescan(); // the user's Rescan tries again
+    EXPECT_EQ(rig.caption(), kCaption);
+    EXPECT_EQ(rig.system.take("busy:port").size(), 32u);
+}
+
+TEST(Output, ADeviceNumberOnTheCommandLineOpensThatDevice) {
+    OutputRig rig({NoAlsa(), Jack({"j:0", "j:1", "j:2"})}, OutputChoice::FromText("2"));
+    rig.load();
+    EXPECT_EQ(rig.system.opened, std::vector<std::string>{"j:2"});
+    OutputRig absent({NoAlsa(), Jack({"j:0"})}, OutputChoice::FromText("7"));
+    absent.load();
+    EXPECT_EQ(absent.caption(), kCaption + " - no MIDI output");
+}
+
+TEST(Output, AfterEndeAReturningPortIsNotReopened) {
+    OutputRig rig({NoAlsa(), Jack({"e2e:decoy", "e2e:capture"})});
+    rig.load();
+    rig.listsBecome({NoAlsa(), Jack({"e2e:decoy"})});
+    EXPECT_TRUE(EndsTheApplication([&] { rig.panel.button("kEnde").userClick(); }));
+    rig.listsBecome({NoAlsa(), Jack({"e2e:decoy", "e2e:capture"})});
+    EXPECT_FALSE(rig.system.open);
+    EXPECT_EQ(rig.system.receivedTotal(), 0u);
+}
+
+TEST(Output, PanicSendsANoteOffForEveryNoteThenAllNotesOff) {
+    OutputRig rig({NoAlsa(), Jack({"e2e:decoy", "e2e:capture"})});
+    rig.load();
+    rig.control.panic();
+    Messages expected;
+    for (int note = 0; note < 128; ++note)
+        expected.push_back({128, note, 64});
+    expected.push_back({CC, 123, 0});
+    EXPECT_EQ(rig.system.take("e2e:capture"), expected);
+}
+
+TEST(OutputChoice, DigitsAreADeviceNumberAnythingElseAName) {
+    EXPECT_EQ(OutputChoice::FromText("1").device, 1);
+    EXPECT_EQ(OutputChoice::FromText("12").device, 12);
+    for (const char* name : {"Port 1", "-1", "1a", "tambrel_out:capture", "9999999999"}) {
+        const auto choice = OutputChoice::FromText(name);
+        EXPECT_FALSE(choice.device) << name;
+        EXPECT_EQ(choice.name, name);
+    }
+}
+
+TEST(PortListText, NumbersThePortsOfEverySystem) {
+    EXPECT_EQ(PortListText({NoAlsa(), Jack({"e2e:decoy", "e2e:capture"}), Windows({})}),
+              "ALSA: not available\n"
+              "JACK:\n"
+              "  0  e2e:decoy\n"
+              "  1  e2e:capture\n"
+              "Windows MultiMedia: no ports\n");
+}
+
+// The watch on its own thread: it reports changes only, and nothing while the lists stay.
+TEST(PortWatch, ReportsEachChangeOnceAndNothingWhileTheListsStay) {
+    std::mutex mutex;
+    std::condition_variable cv;
+    int listings = 0;
+    std::vector<PortLists> reported;
+    const std::vector<PortLists> script{
+        {Jack({"a"})}, {Jack({"a"})}, {Jack({"a", "b"})}, {Jack({"a", "b"})}, {Jack({"b"})}};
+    {
+        PortWatch watch(
+            [&] {
+                return [&] {
+                    std::lock_guard lock(mutex);
+                    const auto lists = script[std::min<std::size_t>(listings, script.size() - 1)];
+                    ++listings;
+                    cv.notify_all();
+                    return lists;
+                };
+            },
+            std::chrono::hours(1), // only rescans list
+            [&](const PortLists& lists) {
+                std::lock_guard lock(mutex);
+                reported.push_back(lists);
+            });
+        watch.start({Jack({"a"})});
+        for (int n = 1; n <= 5; ++n) {
+            watch.rescan();
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return listings >= n; }));
+        }
+    } // joins: every report is in
+    EXPECT_EQ(reported, (std::vector<PortLists>{{Jack({"a", "b"})}, {Jack({"b"})}}));
+}
+
+} // namespace
+} // namespace tambrel::testing

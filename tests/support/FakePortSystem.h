@@ -1,0 +1,72 @@
+#pragma once
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "midi/MidiPort.h"
+#include "midi/PortSystem.h"
+
+namespace tambrel::testing {
+
+// MIDI systems whose port lists a test sets; each port keeps what it received while it was open.
+class FakePortSystem final : public PortSystem {
+public:
+    PortLists listPorts() override {
+        ++listings;
+        return lists;
+    }
+    bool openPort(const PortRef& port) override {
+        closePort();
+        if (port.system >= lists.size() || refused.contains(port.name)) return false;
+        const auto& names = lists[port.system].ports;
+        if (std::find(names.begin(), names.end(), port.name) == names.end()) return false;
+        open = port;
+        opened.push_back(port.name);
+        return true;
+    }
+    void send(std::uint32_t message) override {
+        if (open)
+            received[open->name].push_back(Unpack(message));
+        else
+            ++dropped;
+    }
+    void closePort() override { open.reset(); }
+
+    // What reached `port` since the last call.
+    std::vector<ShortMessage> take(const std::string& port) {
+        auto m = std::move(received[port]);
+        received[port].clear();
+        return m;
+    }
+    std::size_t receivedTotal() const {
+        std::size_t n = 0;
+        for (const auto& [name, messages] : received)
+            n += messages.size();
+        return n;
+    }
+
+    PortLists lists;
+    std::set<std::string> refused; // ports that are listed but will not open
+    std::optional<PortRef> open;
+    std::vector<std::string> opened; // every successful open, in order
+    std::map<std::string, std::vector<ShortMessage>> received;
+    int dropped = 0;
+    int listings = 0;
+};
+
+inline MidiSystemPorts Alsa(std::vector<std::string> ports) {
+    return {"ALSA", MidiSystemKind::AlsaSequencer, true, std::move(ports)};
+}
+inline MidiSystemPorts NoAlsa() { return {"ALSA", MidiSystemKind::AlsaSequencer, false, {}}; }
+inline MidiSystemPorts Jack(std::vector<std::string> ports) {
+    return {"JACK", MidiSystemKind::Jack, true, std::move(ports)};
+}
+inline MidiSystemPorts Windows(std::vector<std::string> ports) {
+    return {"Windows MultiMedia", MidiSystemKind::WindowsMultimedia, true, std::move(ports)};
+}
+
+} // namespace tambrel::testing

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/CommandLine.h"
+#include "app/MessageMeaning.h"
+#include "app/OutputSettings.h"
+#include "panel/qt/MonitorWindow.h"
+#include "panel/qt/PanelMenu.h"
+#include "panel/qt/PanelWindow.h"
+#include "support/FakePortSystem.h"
+#include "support/Rig.h"
+
+namespace tambrel::testing {
+namespace {
+
+QAction* ActionNamed(QMenu& menu, const QString& text) {
+    for (QAction* action : menu.actions())
+        if (action->text() == text) return action;
+    return nullptr;
+}
+
+// The panel window with its context menu over a recording rig.
+class PanelMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        menu.install();
+        rig.take();
+    }
+    void TearDown() override {
+        // Ours, and the text box's own menu that a right click on it opens.
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        QCoreApplication::processEvents();
+    }
+    // A right-button click as the window system delivers it, at a point of the client area.
+    void rightClick(QPoint pos) {
+        QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, pos);
+        QCoreApplication::processEvents();
+    }
+    QPoint centreOf(const char* name) {
+        QWidget* w = window.widget(name);
+        return w->mapTo(&window, w->rect().center());
+    }
+    bool menuShown() const { return menu.menu() && menu.menu()->isVisible(); }
+
+    Rig rig;
+    PanelWindow window{rig.panel};
+    PortLists lists{NoAlsa(), Jack({"e2e:decoy", "e2e:capture", "out & more:capture"})};
+    std::vector<PortRef> chosen;
+    int panics = 0;
+    int rescans = 0;
+    PanelMenu menu{window,
+                   {
+                       .ports = [this] { return lists; },
+                       .current =
+                           [] {
+                               return std::optional<PortRef>(PortRef{1, 1, "e2e:capture"});
+                           },
+                       .choosePort = [this](const PortRef& p) { chosen.push_back(p); },
+                       .rescan = [this] { ++rescans; },
+                       .panic = [this] { ++panics; },
+                       .showMonitor = {},
+                       .more = [](QMenu& m) { m.addAction(QStringLiteral("Bank file")); },
+                   }};
+};
+
+TEST_F(PanelMenuTest, RightButtonOnTheBackgroundOrAGroupFrameOpensTheMenu) {
+    for (QPoint pos : {QPoint(740, 440), centreOf("Frame13") + QPoint(0, -12)}) {
+        rightClick(pos);
+        ASSERT_TRUE(menuShown()) << pos.x() << "," << pos.y();
+        menu.menu()->close();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(PanelMenuTest, RightButtonOnAControlIsTheControlsNotTheMenus) {
+    for (const char* control : {"sA", "kKey(1000)", "cSaw", "kEnde", "tNoteOffset"}) {
+        rightClick(centreOf(control));
+        EXPECT_FALSE(menuShown()) << control;
+    }
+}
+
+TEST_F(PanelMenuTest, TheOutputSubmenuListsThePortsWithTheCurrentOneCheckedAndRescan) {
+    rightClick({740, 440});
+    ASSERT_TRUE(menuShown());
+    QAction* outputs = ActionNamed(*menu.menu(), "MIDI output");
+    ASSERT_TRUE(outputs && outputs->menu());
+    QStringList texts;
+    for (QAction* a : outputs->menu()->actions())
+        if (!a->isSeparator()) texts << a->text() + (a->isChecked() ? " [x]" : "");
+    EXPECT_EQ(texts, (QStringList{"e2e:decoy", "e2e:capture [x]", "out && more:capture", "Rescan"}));
+    ActionNamed(*outputs->menu(), "out && more:capture")->trigger();
+    ActionNamed(*outputs->menu(), "Rescan")->trigger();
+    EXPECT_EQ(chosen, (std::vector<PortRef>{{1, 2, "out & more:capture"}}));
+    EXPECT_EQ(rescans, 1);
+    EXPECT_NE(ActionNamed(*menu.menu(), "Bank file"), nullptr); // further entries have their place
+}
+
+TEST_F(PanelMenuTest, EscAnywhereInTheWindowIsPanicOnceAndTheMenuKeyOpensTheMenu) {
+    for (const char* focus : {"kEnde", "tNoteOffset", "sCutoff"}) {
+        window.widget(focus)->setFocus();
+        QTest::keyClick(window.widget(focus), Qt::Key_Escape);
+    }
+    EXPECT_EQ(panics, 3);
+    QTest::keyPress(window.widget("kEnde"), Qt::Key_Escape, {}, -1);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(window.widget("kEnde"), &repeat);
+    EXPECT_EQ(panics, 4);            // held down: once
+    EXPECT_TRUE(rig.sent().empty()); // no key of the panel saw it
+
+    QTest::keyClick(window.widget("kEnde"), Qt::Key_Menu);
+    EXPECT_TRUE(menuShown());
+}
+
+TEST(MonitorWindow, ListsTimeBytesAndMeaningPausesAndClears) {
+    MonitorTap tap(8);
+    const auto origin = std::chrono::steady_clock::now();
+    MonitorWindow monitor(tap, &MessageMeaning, origin);
+    tap.record(*PackShortMessage(176, 23, 119), true);
+    monitor.refresh();
+    EXPECT_TRUE(monitor.text().endsWith("  B0 17 77  CC 23 = 119, Oscillator #1 VCA Envelope A"))
+        << monitor.text().toStdString();
+    EXPECT_TRUE(monitor.text().trimmed().startsWith("0.0"));
+
+    monitor.setPaused(true);
+    tap.record(*PackShortMessage(144, 60, 64), false);
+    monitor.refresh();
+    EXPECT_EQ(monitor.text().count('\n'), 0);
+    monitor.setPaused(false); // what went out meanwhile is shown
+    monitor.refresh();
+    EXPECT_TRUE(monitor.text().endsWith("90 3C 40  Note On 60  (no MIDI output)")) << monitor.text().toStdString();
+
+    monitor.clear();
+    EXPECT_TRUE(monitor.text().isEmpty());
+    for (int n = 0; n < 20; ++n)
+        tap.record(*PackShortMessage(128, n, 64), true);
+    monitor.refresh();
+    EXPECT_EQ(monitor.text().count('\n'), 7); // the last eight
+    EXPECT_TRUE(monitor.text().endsWith("Note Off 19"));
+}
+
+TEST(CommandLine, ReadsTheOutputTheListAndTheUsualOptions) {
+    struct Case {
+        QStringList args;
+        bool strict;
+        std::optional<int> exitCode;
+        std::optional<std::string> output;
+        bool list;
+        bool watch;
+    };
+    const Case cases[] = {
+        {{"tambrel"}, true, {}, {}, false, true},
+        {{"tambrel", "--output", "tambrel_out:capture"}, true, {}, "tambrel_out:capture", false, true},
+        {{"tambrel", "--output=3"}, true, {}, "3", false, true},
+        {{"tambrel", "--list-outputs"}, false, {}, {}, true, true},
+        {{"tambrel", "--no-port-watch"}, true, {}, {}, false, false},
+        {{"tambrel", "--help"}, false, 0, {}, false, true},
+        {{"tambrel", "-v"}, false, 0, {}, false, true},
+        {{"tambrel", "--bogus"}, true, 1, {}, false, true},
+        {{"tambrel", "-platform", "xcb"}, false, {}, {}, false, true}, // the window system's, before Qt takes it
+        {{"tambrel", "--output"}, true, 1, {}, false, true},
+        {{"tambrel", "extra"}, true, 1, {}, false, true},
+    };
+    for (const auto& c : cases) {
+        const auto got = ParseCommandLine(c.args, c.strict);
+        const std::string what = c.args.join(' ').toStdString();
+        EXPECT_EQ(got.exitCode, c.exitCode) << what;
+        if (got.exitCode) {
+            EXPECT_FALSE(got.message.empty()) << what;
+            continue;
+        }
+        EXPECT_EQ(got.output, c.output) << what;
+        EXPECT_EQ(got.listOutputs, c.list) << what;
+        EXPECT_EQ(got.watchPorts, c.watch) << what;
+    }
+    const auto help = ParseCommandLine({"/usr/bin/tambrel", "--help"}, false).message;
+    EXPECT_EQ(help.find("Usage: "), 0u) << help;
+    EXPECT_NE(help.find("--list-outputs"), std::string::npos);
+    EXPECT_EQ(help.find("--no-port-watch"), std::string::npos);
+}
+
+TEST(OutputSettings, HoldOnlyThePortNameAndAnythingDamagedMeansNothingChosen) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    EXPECT_TRUE(RememberedOutput().empty());
+    RememberOutput("Synth:Synth MIDI 1");
+    EXPECT_EQ(RememberedOutput().name, "Synth:Synth MIDI 1");
+    EXPECT_FALSE(RememberedOutput().device);
+
+    const QString file = dir.path() + "/Tambrel/Tambrel controller.ini";
+    QSettings written(file, QSettings::IniFormat);
+    EXPECT_EQ(written.allKeys(), QStringList{"output"});
+    for (const QByteArray& damaged : {QByteArray("[General]\noutput=\n"), QByteArray("[General]\noutput=@Invalid()\n"),
+                                      QByteArray("[General]\noutput=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\a)\n"),
+                                      QByteArray("\xff\xfe\x00garbage", 10)}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damaged);
+        f.close();
+        EXPECT_TRUE(RememberedOutput().empty()) << damaged.toStdString();
+    }
+}
+
+} // namespace
+} // namespace tambrel::testing
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    tambrel::ApplyPanelLook();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -84,6 +84,9 @@ Sample RunOnce(xcb_connection_t* x, xcb_window_t root, const fs::path& binary) {
     while (xcb_generic_event_t* event = xcb_poll_for_event(x))
         free(event);
     fs::remove_all(dir);
+    // The JACK server takes a moment to let go of a client that has gone; a client opened
+    // meanwhile waits for it, which is no part of a start.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     return sample;
 }
 

@@ -2,10 +2,6 @@
 
 namespace tambrel {
 
-namespace {
-constexpr std::int16_t kOutputDevice = 1;
-}
-
 Tambrel::Tambrel(MidiPort& port, Platform& platform) : Tambrel(port, platform, nullptr) {}
 
 Tambrel::Tambrel(MidiPort& port, Platform& platform, RandomSource& random) : Tambrel(port, platform, &random) {}

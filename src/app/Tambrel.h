@@ -15,6 +15,9 @@ namespace tambrel {
 // The handlers hold on to this object, so it neither copies nor moves.
 class Tambrel {
 public:
+    // The MIDI output device that the load opens.
+    static constexpr std::int16_t kOutputDevice = 1;
+
     Tambrel(MidiPort& port, Platform& platform);
     // With a random source of the caller's instead of the fixed-seed one.
     Tambrel(MidiPort& port, Platform& platform, RandomSource& random);

@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
     MonitorTap tap;
     OutputPort port(midiSystems, &tap);
     port.choose(options.output ? OutputChoice::FromText(*options.output) : RememberedOutput());
+    // Connecting to the MIDI system is most of the start: it runs while the window is built, and
+    // the load's MidiOpen takes up its result before anything is sent.
+    port.openAhead(Tambrel::kOutputDevice);
     QtPlatform platform;
     Tambrel tambrel(port, platform);
     PanelWindow window(tambrel.panel, [&](std::string_view control) { return SentValueOf(tambrel.panel, control); });

@@ -31,7 +31,25 @@ OutputChoice OutputChoice::FromText(std::string_view text) {
 
 OutputPort::OutputPort(PortSystem& system, MonitorTap* tap) : system_(system), tap_(tap) {}
 
+void OutputPort::openAhead(int deviceId) {
+    if (ahead_.valid()) return;
+    aheadDevice_ = deviceId;
+    ahead_ = std::async(std::launch::async, [this, deviceId] { return connect(deviceId); });
+}
+
 bool OutputPort::open(int deviceId) {
+    bool opened = false;
+    if (ahead_.valid()) {
+        opened = ahead_.get(); // joined here: the connection is complete before anything is sent
+        if (aheadDevice_ != deviceId) opened = connect(deviceId);
+    } else {
+        opened = connect(deviceId);
+    }
+    changed();
+    return opened;
+}
+
+bool OutputPort::connect(int deviceId) {
     started_ = true;
     closed_ = false;
     lists_ = system_.listPorts();
@@ -46,7 +64,8 @@ bool OutputPort::open(int deviceId) {
             if (n < lists_[s].ports.size() && openRef({s, n, lists_[s].ports[n]})) break;
         }
     }
-    changed();
+    // Nothing opened: let go of whatever the systems keep from listing.
+    if (!current_) system_.closePort();
     return current_.has_value();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,11 @@ public:
     // Set before MidiOpen.
     void choose(OutputChoice choice) { choice_ = std::move(choice); }
 
+    // Starts connecting to the MIDI systems and opening device `deviceId` (or the chosen port) on
+    // a thread of its own, so that the connection, most of the panel's start, happens while the
+    // window is being built. The open(deviceId) that follows takes up its result; nothing is sent
+    // before that, so no message goes out earlier or in another order. Set the choice first.
+    void openAhead(int deviceId);
     bool open(int deviceId) override;
     void send(std::uint32_t message) override;
     // After a close the output stays closed: no reconnection follows "Ende".
@@ -68,6 +74,9 @@ public:
     void setObserver(std::function<void()> observer) { observer_ = std::move(observer); }
 
 private:
+    // What open does apart from telling the observer: touches only the MIDI systems and this
+    // object's own state, so it may run on the thread of openAhead.
+    bool connect(int deviceId);
     bool openRef(const PortRef& port);
     void await(std::string name);
     void changed();
@@ -81,6 +90,8 @@ private:
     bool started_ = false;
     bool closed_ = false;
     std::function<void()> observer_;
+    std::future<bool> ahead_;
+    int aheadDevice_ = -1;
 };
 
 } // namespace tambrel

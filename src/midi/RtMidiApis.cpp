@@ -1,5 +1,7 @@
 #include "midi/RtMidiApis.h"
 
+#include <filesystem>
+
 namespace tambrel::rtmidi {
 
 std::vector<RtMidi::Api> ApisToTry() {
@@ -29,5 +31,10 @@ MidiSystemKind KindOf(RtMidi::Api api) {
 }
 
 void IgnoreRtMidiError(RtMidiError::Type, const std::string&, void*) {}
+
+bool MayBeReachable(RtMidi::Api api) {
+    std::error_code error;
+    return api != RtMidi::LINUX_ALSA || std::filesystem::exists("/dev/snd/seq", error);
+}
 
 } // namespace tambrel::rtmidi

@@ -17,6 +17,10 @@ std::vector<RtMidi::Api> ApisToTry();
 
 MidiSystemKind KindOf(RtMidi::Api api);
 
+// False where the system cannot be reached at all (the ALSA sequencer without its device): trying
+// would only make RtMidi and the system's library print, every time.
+bool MayBeReachable(RtMidi::Api api);
+
 // RtMidi reports warnings through this callback instead of printing them; the panel reports
 // nothing for the port, so they are dropped.
 void IgnoreRtMidiError(RtMidiError::Type, const std::string&, void*);

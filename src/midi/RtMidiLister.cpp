@@ -14,12 +14,7 @@ namespace {
 // Lists between two attempts to reach a missing system.
 constexpr int kListsBetweenRetries = 10;
 
-// Without its device the ALSA sequencer cannot be reached; trying would only print (RtMidi and the
-// ALSA library speak before RtMidi throws) every time the list is read.
-bool MayBeReachable(RtMidi::Api api) {
-    std::error_code error;
-    return api != RtMidi::LINUX_ALSA || std::filesystem::exists("/dev/snd/seq", error);
-}
+using rtmidi::MayBeReachable;
 } // namespace
 
 struct RtMidiLister::System {

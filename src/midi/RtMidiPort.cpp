@@ -36,16 +36,47 @@ bool RtMidiPort::open(int deviceId) {
     return false;
 }
 
-PortLists RtMidiPort::listPorts() { return RtMidiLister(clientName_).list(); }
+PortLists RtMidiPort::listPorts() {
+    listed_.clear();
+    PortLists lists;
+    for (auto api : ApisToTry()) {
+        MidiSystemPorts ports{RtMidi::getApiDisplayName(api), rtmidi::KindOf(api), false, {}};
+        std::unique_ptr<RtMidiOut> out;
+        if (rtmidi::MayBeReachable(api)) {
+            try {
+                out = std::make_unique<RtMidiOut>(api, clientName_);
+                out->setErrorCallback(&IgnoreRtMidiError, nullptr);
+                const unsigned count = out->getPortCount();
+                for (unsigned i = 0; i < count; ++i)
+                    ports.ports.push_back(out->getPortName(i));
+                ports.available = true;
+            } catch (const std::exception&) {
+                // This MIDI system is missing here.
+                ports.ports.clear();
+                out.reset();
+            }
+        }
+        lists.push_back(std::move(ports));
+        listed_.push_back(std::move(out));
+    }
+    return lists;
+}
 
 bool RtMidiPort::openPort(const PortRef& port) {
     close();
     const auto apis = ApisToTry();
     if (port.system >= apis.size()) return false;
     const RtMidi::Api api = apis[port.system];
+    // The object that listed this system, if it is still there; the others go (a JACK client
+    // would otherwise run in every cycle for nothing).
+    std::unique_ptr<RtMidiOut> out =
+        port.system < listed_.size() ? std::move(listed_[port.system]) : std::unique_ptr<RtMidiOut>{};
+    listed_.clear();
     try {
-        auto out = std::make_unique<RtMidiOut>(api, clientName_);
-        out->setErrorCallback(&IgnoreRtMidiError, nullptr);
+        if (!out) {
+            out = std::make_unique<RtMidiOut>(api, clientName_);
+            out->setErrorCallback(&IgnoreRtMidiError, nullptr);
+        }
         // The port may have moved in the list since it was listed: its name decides.
         const unsigned count = out->getPortCount();
         unsigned index = count;
@@ -81,6 +112,7 @@ void RtMidiPort::send(std::uint32_t message) {
 }
 
 void RtMidiPort::close() {
+    listed_.clear();
     if (!out_) return;
     try {
         out_->closePort();

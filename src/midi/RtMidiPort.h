@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "midi/MidiPort.h"
 #include "midi/PortSystem.h"
@@ -33,6 +34,10 @@ public:
 private:
     std::string clientName_;
     std::unique_ptr<RtMidiOut> out_;
+    // The MIDI objects that made the last list, one per system in the lists' order (null where the
+    // system is missing), kept until the next open: the port opens through the object of its
+    // system, so the start connects to the MIDI system once, not once to list and once to send.
+    std::vector<std::unique_ptr<RtMidiOut>> listed_;
     std::string description_ = "no MIDI output";
 };
 

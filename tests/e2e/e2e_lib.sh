@@ -211,6 +211,8 @@ e2e_setup() {
     export XDG_CONFIG_HOME=$E2E_TMP/config
     export XDG_CACHE_HOME=$E2E_TMP/cache
     export XDG_DATA_HOME=$E2E_TMP/data
+    # A sanitizer build reports leaks at a normal exit; the toolkit's own are known and not ours.
+    export LSAN_OPTIONS=suppressions=$(dirname "$(readlink -f -- "${BASH_SOURCE[0]}")")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 
     _e2e_start_xvfb
 }

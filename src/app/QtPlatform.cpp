@@ -1,6 +1,7 @@
 #include "app/QtPlatform.h"
 
 #include "app/BankLocation.h"
+#include "panel/qt/Messages.h"
 #include "platform/PreciseWait.h"
 
 #include <QApplication>
@@ -44,17 +45,15 @@ std::chrono::steady_clock::time_point QtPlatform::Now() const { return std::chro
 void QtPlatform::SleepUntil(std::chrono::steady_clock::time_point deadline) { WaitUntilPrecisely(deadline); }
 
 void QtPlatform::ReportProblem(const std::string& message) {
-    // Not modal: the user may be playing, and the sequencer goes on behind it.
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tambrel controller"),
-                                QString::fromStdString(message), QMessageBox::Ok);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setAttribute(Qt::WA_QuitOnClose, false); // closing the panel still ends the application
-    box->setModal(false);
-    box->show();
+    ShowPanelMessage(QMessageBox::Warning, QString::fromStdString(message));
 }
 
 void QtPlatform::ReportProblemBeforeEnd(const std::string& message) {
-    QMessageBox::warning(nullptr, QStringLiteral("Tambrel controller"), QString::fromStdString(message));
+    // Waits for the user: the application ends when it is closed.
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tambrel controller"), QString::fromStdString(message),
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 } // namespace tambrel

@@ -15,6 +15,7 @@
 #include "midi/PortWatch.h"
 #include "midi/RtMidiLister.h"
 #include "midi/RtMidiPort.h"
+#include "panel/qt/Messages.h"
 #include "panel/qt/MonitorWindow.h"
 #include "panel/qt/PanelClock.h"
 #include "panel/qt/PanelMenu.h"
@@ -84,7 +85,15 @@ int main(int argc, char** argv) {
                                                std::make_unique<MonitorWindow>(tap, &MessageMeaning, started, &window);
                                        monitor->open(window);
                                    },
-                               .more = {},
+                               .more =
+                                   [&](QMenu& more) {
+                                       QObject::connect(more.addAction(QStringLiteral("Bank file")),
+                                                        &QAction::triggered, &window, [&] {
+                                                            ShowBankFile(QString::fromStdString(
+                                                                             tambrel.memory.BankPath()),
+                                                                         &window);
+                                                        });
+                                   },
                            });
     menu.install();
 

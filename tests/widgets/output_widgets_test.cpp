@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include "app/CommandLine.h"
 #include "app/MessageMeaning.h"
 #include "app/OutputSettings.h"
+#include "panel/qt/Messages.h"
 #include "panel/qt/MonitorWindow.h"
 #include "panel/qt/PanelMenu.h"
 #include "panel/qt/PanelWindow.h"
@@ -118,6 +120,20 @@ TEST_F(PanelMenuTest, EscAnywhereInTheWindowIsPanicOnceAndTheMenuKeyOpensTheMenu
 
     QTest::keyClick(window.widget("kEnde"), Qt::Key_Menu);
     EXPECT_TRUE(menuShown());
+}
+
+TEST(PanelMessages, TheBankFileIsShownBesideThePanelWithItsPathAsItStands) {
+    const QString path = QStringLiteral("/home/a <b>&amp; b</b>/Default.TBR");
+    QPointer<QMessageBox> box = ShowBankFile(path);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->isModal());
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(box->text().endsWith(path));
+    EXPECT_TRUE(box->textInteractionFlags() & Qt::TextSelectableByMouse);
+    box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(box); // gone when closed
 }
 
 TEST(MonitorWindow, ListsTimeBytesAndMeaningPausesAndClears) {

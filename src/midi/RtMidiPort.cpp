@@ -63,15 +63,14 @@ PortLists RtMidiPort::listPorts() {
 }
 
 bool RtMidiPort::openPort(const PortRef& port) {
+    // The object that listed this system, if it is still there, opens the port; the others go
+    // (a JACK client would otherwise run in every cycle for nothing).
+    std::unique_ptr<RtMidiOut> out =
+        port.system < listed_.size() ? std::move(listed_[port.system]) : std::unique_ptr<RtMidiOut>{};
     close();
     const auto apis = ApisToTry();
     if (port.system >= apis.size()) return false;
     const RtMidi::Api api = apis[port.system];
-    // The object that listed this system, if it is still there; the others go (a JACK client
-    // would otherwise run in every cycle for nothing).
-    std::unique_ptr<RtMidiOut> out =
-        port.system < listed_.size() ? std::move(listed_[port.system]) : std::unique_ptr<RtMidiOut>{};
-    listed_.clear();
     try {
         if (!out) {
             out = std::make_unique<RtMidiOut>(api, clientName_);

@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
-#include <QStyleFactory>
 
 #include "panel/ControlNames.h"
+#include "panel/qt/PanelStyle.h"
 #include "panel/qt/Widgets.h"
 
 namespace tambrel {
@@ -25,14 +25,12 @@ Qt::CheckState ShownState(int value) {
 } // namespace
 
 void ApplyPanelLook() {
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    // A style of our own rather than a style sheet: a style sheet takes its toll on every widget
+    // as it is made and drawn, and most of the start-up's memory beyond the toolkit's.
+    QApplication::setStyle(new PanelStyle);
     QFont font = QApplication::font();
     font.setPixelSize(11);
     QApplication::setFont(font);
-    qApp->setStyleSheet("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
-                        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
-                        " left: 5px; padding: 0px 1px; }"
-                        "QCheckBox, QRadioButton { spacing: 3px; }");
 }
 
 QRect ToPixels(const Rect& t) {

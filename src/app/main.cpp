@@ -49,19 +49,19 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Connecting to the MIDI system is most of the start: it runs while the toolkit starts and
+    // the window is built, and the load's MidiOpen takes up its result before anything is sent.
+    const auto started = std::chrono::steady_clock::now();
+    RtMidiPort midiSystems(kClientName);
+    MonitorTap tap;
+    OutputPort port(midiSystems, &tap);
+    port.choose(early.output ? OutputChoice::FromText(*early.output) : RememberedOutput());
+    port.openAhead(Tambrel::kOutputDevice);
+
     QApplication app(argc, argv);
     const CommandLine options = ParseCommandLine(QCoreApplication::arguments(), true);
     if (options.exitCode) return Leave(options);
     ApplyPanelLook();
-    const auto started = std::chrono::steady_clock::now();
-
-    RtMidiPort midiSystems(kClientName);
-    MonitorTap tap;
-    OutputPort port(midiSystems, &tap);
-    port.choose(options.output ? OutputChoice::FromText(*options.output) : RememberedOutput());
-    // Connecting to the MIDI system is most of the start: it runs while the window is built, and
-    // the load's MidiOpen takes up its result before anything is sent.
-    port.openAhead(Tambrel::kOutputDevice);
     QtPlatform platform;
     Tambrel tambrel(port, platform);
     PanelWindow window(tambrel.panel, [&](std::string_view control) { return SentValueOf(tambrel.panel, control); });

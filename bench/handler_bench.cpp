@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "QuietPlatform.h"
 #include "app/Tambrel.h"
 
 namespace {
@@ -17,18 +18,7 @@ public:
     long count = 0;
 };
 
-class QuietPlatform final : public tambrel::Platform {
-public:
-    void LetPendingEventsRun() override {}
-    void SetBusyPointer(bool) override {}
-    void EndApplication() override {}
-    std::string ApplicationFolder() const override { return "."; }
-    void Sleep(int) override {}
-    std::chrono::steady_clock::time_point Now() const override { return std::chrono::steady_clock::now(); }
-    void SleepUntil(std::chrono::steady_clock::time_point) override {}
-    void ReportProblem(const std::string&) override {}
-    void ReportProblemBeforeEnd(const std::string&) override {}
-};
+using tambrel::bench::QuietPlatform;
 
 void Measure(const char* what, int repeats, const std::function<void(int)>& action, CountingPort& port) {
     const long before = port.count;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "QuietPlatform.h"
 #include "app/QtPlatform.h"
 #include "app/Tambrel.h"
 #include "panel/qt/PanelWindow.h"
@@ -36,18 +37,7 @@ public:
     Clock::time_point last;
 };
 
-class QuietPlatform final : public tambrel::Platform {
-public:
-    void LetPendingEventsRun() override {}
-    void SetBusyPointer(bool) override {}
-    void EndApplication() override {}
-    std::string ApplicationFolder() const override { return "."; }
-    void Sleep(int) override {}
-    std::chrono::steady_clock::time_point Now() const override { return std::chrono::steady_clock::now(); }
-    void SleepUntil(std::chrono::steady_clock::time_point) override {}
-    void ReportProblem(const std::string&) override {}
-    void ReportProblemBeforeEnd(const std::string&) override {}
-};
+using tambrel::bench::QuietPlatform;
 
 struct Figure {
     double medianUs = 0;

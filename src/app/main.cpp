@@ -72,29 +72,26 @@ int main(int argc, char** argv) {
 
     // Made when first opened: until then the monitor costs nothing but the tap.
     std::unique_ptr<MonitorWindow> monitor;
-    PanelMenu menu(window, {
-                               .ports = [&] { return port.ports(); },
-                               .current = [&] { return port.current(); },
-                               .choosePort = [&](const PortRef& p) { output.choose(p); },
-                               .rescan = [&] { output.rescan(); },
-                               .panic = [&] { output.panic(); },
-                               .showMonitor =
-                                   [&] {
-                                       if (!monitor)
-                                           monitor =
-                                               std::make_unique<MonitorWindow>(tap, &MessageMeaning, started, &window);
-                                       monitor->open(window);
-                                   },
-                               .more =
-                                   [&](QMenu& more) {
-                                       QObject::connect(more.addAction(QStringLiteral("Bank file")),
-                                                        &QAction::triggered, &window, [&] {
-                                                            ShowBankFile(QString::fromStdString(
-                                                                             tambrel.memory.BankPath()),
-                                                                         &window);
-                                                        });
-                                   },
-                           });
+    PanelMenu menu(window,
+                   {
+                       .ports = [&] { return port.ports(); },
+                       .current = [&] { return port.current(); },
+                       .choosePort = [&](const PortRef& p) { output.choose(p); },
+                       .rescan = [&] { output.rescan(); },
+                       .panic = [&] { output.panic(); },
+                       .showMonitor =
+                           [&] {
+                               if (!monitor)
+                                   monitor = std::make_unique<MonitorWindow>(tap, &MessageMeaning, started, &window);
+                               monitor->open(window);
+                           },
+                       .more =
+                           [&](QMenu& more) {
+                               QObject::connect(
+                                   more.addAction(QStringLiteral("Bank file")), &QAction::triggered, &window,
+                                   [&] { ShowBankFile(QString::fromStdString(tambrel.memory.BankPath()), &window); });
+                           },
+                   });
     menu.install();
 
     window.show();

@@ -17,10 +17,12 @@ std::size_t NumberLength(const std::string& s) {
     std::size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     std::size_t digits = 0;
-    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+    while (i < s.size() && IsDigit(s[i]))
+        ++i, ++digits;
     if (i < s.size() && s[i] == '.') {
         std::size_t j = i + 1, fraction = 0;
-        while (j < s.size() && IsDigit(s[j])) ++j, ++fraction;
+        while (j < s.size() && IsDigit(s[j]))
+            ++j, ++fraction;
         if (digits + fraction > 0) i = j, digits += fraction;
     }
     if (digits == 0) return 0;
@@ -28,7 +30,8 @@ std::size_t NumberLength(const std::string& s) {
         std::size_t j = i + 1;
         if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
         std::size_t exponent = 0;
-        while (j < s.size() && IsDigit(s[j])) ++j, ++exponent;
+        while (j < s.size() && IsDigit(s[j]))
+            ++j, ++exponent;
         if (exponent > 0) i = j; // "1E" is the number 1 followed by other text
     }
     return i;

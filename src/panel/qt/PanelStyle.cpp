@@ -7,10 +7,10 @@
 namespace tambrel {
 namespace {
 
-constexpr int kFrameTop = 6;      // the frame's top edge, through the middle of the caption
-constexpr int kCaptionLeft = 5;   // the caption's gap, from the frame's left edge
+constexpr int kFrameTop = 6;       // the frame's top edge, through the middle of the caption
+constexpr int kCaptionLeft = 5;    // the caption's gap, from the frame's left edge
 constexpr int kCaptionPadding = 2; // room either side of the caption in the gap
-constexpr int kLabelSpacing = 4;  // between a check box or an option button and its caption
+constexpr int kLabelSpacing = 4;   // between a check box or an option button and its caption
 
 } // namespace
 

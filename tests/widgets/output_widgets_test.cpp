@@ -228,11 +228,3 @@ TEST(OutputSettings, HoldOnlyThePortNameAndAnythingDamagedMeansNothingChosen) {
 
 } // namespace
 } // namespace tambrel::testing
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    tambrel::ApplyPanelLook();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -20,6 +20,10 @@ namespace tambrel {
 
 using Handler = std::function<void()>;
 using IndexHandler = std::function<void(int index)>;
+// A mouse button pressed or released on a member of an array: 1 left, 2 right, 4 middle, and
+// the higher bits for further buttons.
+using MouseHandler = std::function<void(int index, int button)>;
+constexpr int kLeftButton = 1;
 
 // A view's watch on one control. The watch ends when the connection goes, so a view that holds
 // its connections can go before or after the controls it watches.
@@ -194,16 +198,16 @@ public:
     void userClick(int index) const {
         if (Click) Click(index);
     }
-    void userMouseDown(int index) const {
-        if (MouseDown) MouseDown(index);
+    void userMouseDown(int index, int button = kLeftButton) const {
+        if (MouseDown) MouseDown(index, button);
     }
-    void userMouseUp(int index) const {
-        if (MouseUp) MouseUp(index);
+    void userMouseUp(int index, int button = kLeftButton) const {
+        if (MouseUp) MouseUp(index, button);
     }
 
     IndexHandler Click;
-    IndexHandler MouseDown;
-    IndexHandler MouseUp;
+    MouseHandler MouseDown;
+    MouseHandler MouseUp;
 
 private:
     std::string name_;

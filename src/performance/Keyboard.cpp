@@ -14,34 +14,33 @@ std::optional<std::int16_t> NoteNumber(std::int32_t keyOffset, std::int32_t note
 
 Keyboard::Keyboard(Panel& panel, Midi& midi) : panel_(panel), midi_(midi) {
     auto& keys = panel_.buttonArray("kKey");
-    keys.MouseDown = [this](int index) { kKey_MouseDown(index); };
-    keys.MouseUp = [this](int index) { kKey_MouseUp(index); };
+    keys.MouseDown = [this](int index, int button) { kKey_MouseDown(index, button); };
+    keys.MouseUp = [this](int index, int button) { kKey_MouseUp(index, button); };
     panel_.textBox("tNoteOffset").Change = [this] { tNoteOffset_Change(); };
     TakeNoteOffsetFromText();
 }
 
-void Keyboard::kKey_MouseDown(int Index) {
+void Keyboard::kKey_MouseDown(int Index, int Button) {
+    // A button pressed again without a release in between lost that release: it ends its press
+    // now, so that the note of that press does not sound on for good.
+    if (const auto it = pressed_.find(Button); it != pressed_.end()) kKey_MouseUp(it->second.index, Button);
     const std::int32_t keyOffset = Index - kLowestKeyIndex;
-    if (Index > 0) {
-        // A press whose note lies outside the MIDI range sounds nothing, and its release then
-        // turns nothing off.
-        if (const auto note = NoteNumber(keyOffset, noteOffset_)) {
-            sounding_[Index].push_back(*note);
-            midi_.MidiSend(kNoteOn, *note, kVelocity);
-        }
-    }
+    Press& press = pressed_[Button] = {Index, std::nullopt};
+    // A press whose note lies outside the MIDI range sounds nothing, and its release then turns
+    // nothing off.
+    if (Index > 0) press.note = NoteNumber(keyOffset, noteOffset_);
+    if (press.note) midi_.MidiSend(kNoteOn, *press.note, kVelocity);
     if (KeyPressed) KeyPressed(keyOffset);
 }
 
-void Keyboard::kKey_MouseUp(int Index) {
-    auto it = sounding_.find(Index);
-    if (it == sounding_.end()) return; // the rest key, or a press that sounded nothing
-    const std::int16_t note = it->second.front();
-    it->second.pop_front();
-    if (it->second.empty()) sounding_.erase(it);
+void Keyboard::kKey_MouseUp(int Index, int Button) {
+    const auto it = pressed_.find(Button);
+    if (it == pressed_.end() || it->second.index != Index) return; // no press of this button here
+    const std::optional<std::int16_t> note = it->second.note;
+    pressed_.erase(it);
     // "Note Hold" keeps the note on; only a state of exactly 1 counts as checked.
     if (panel_.checkBox("cHold").Value() == 1) return;
-    midi_.MidiSend(kNoteOff, note, kVelocity);
+    if (note) midi_.MidiSend(kNoteOff, *note, kVelocity);
 }
 
 void Keyboard::tNoteOffset_Change() { TakeNoteOffsetFromText(); }

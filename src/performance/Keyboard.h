@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -24,8 +23,10 @@ public:
     Keyboard(const Keyboard&) = delete;
     Keyboard& operator=(const Keyboard&) = delete;
 
-    void kKey_MouseDown(int Index);
-    void kKey_MouseUp(int Index);
+    // Button tells the mouse buttons apart (1 left, 2 right, 4 middle): each release ends the
+    // press of its own button.
+    void kKey_MouseDown(int Index, int Button = kLeftButton);
+    void kKey_MouseUp(int Index, int Button = kLeftButton);
     void tNoteOffset_Change();
 
     // NoteOffset := the number that the Note Offset text spells, rounded half to even into 32
@@ -43,9 +44,15 @@ private:
     Panel& panel_;
     Midi& midi_;
     std::int32_t noteOffset_ = 0;
-    // The notes that each key's presses turned on, oldest first, until their releases: a release
-    // turns off the note that its press turned on, whatever the Note Offset has become.
-    std::map<int, std::deque<std::int16_t>> sounding_;
+    // A press until its release: the key and the note it turned on (none for the rest key or a
+    // note outside the MIDI range). A release turns off the note of its own press, whatever the
+    // Note Offset has become.
+    struct Press {
+        int index;
+        std::optional<std::int16_t> note;
+    };
+    // By mouse button: a button is down on one key at a time.
+    std::map<int, Press> pressed_;
 };
 
 } // namespace tambrel

@@ -12,6 +12,8 @@ constexpr int On = 144;
 constexpr int Off = 128;
 constexpr int kRestKey = 0;
 constexpr int kLowestKey = 1000;
+constexpr int kLeft = 1;
+constexpr int kRight = 2;
 
 struct KeyboardTest : ::testing::Test {
     void play(int index) {
@@ -121,13 +123,13 @@ TEST_F(KeyboardTest, ReleaseTurnsOffTheNoteThatItsPressTurnedOn) {
     keys().userMouseUp(kLowestKey);
     EXPECT_EQ(rig.take(), (Messages{{On, 48, 64}, {Off, 48, 64}}));
 
-    // Two mouse buttons on one key: each release ends one press, the oldest first.
-    keys().userMouseDown(kLowestKey);
+    // Two mouse buttons on one key: each release ends the press of its own button.
+    keys().userMouseDown(kLowestKey, kLeft);
     setOffset("72");
-    keys().userMouseDown(kLowestKey);
-    keys().userMouseUp(kLowestKey);
-    keys().userMouseUp(kLowestKey);
-    EXPECT_EQ(rig.take(), (Messages{{On, 60, 64}, {On, 72, 64}, {Off, 60, 64}, {Off, 72, 64}}));
+    keys().userMouseDown(kLowestKey, kRight);
+    keys().userMouseUp(kLowestKey, kRight);
+    keys().userMouseUp(kLowestKey, kLeft);
+    EXPECT_EQ(rig.take(), (Messages{{On, 60, 64}, {On, 72, 64}, {Off, 72, 64}, {Off, 60, 64}}));
 
     // A press that sounded nothing releases nothing, even if the offset is fine by then.
     setOffset("200");
@@ -143,6 +145,42 @@ TEST_F(KeyboardTest, ReleaseTurnsOffTheNoteThatItsPressTurnedOn) {
     setHold(0);
     keys().userMouseUp(1001);
     EXPECT_EQ(rig.take(), (Messages{{On, 49, 64}}));
+}
+
+// A release that never came (the mouse was taken away) must not leave the key's record behind:
+// otherwise a later release would end the stale press's note and leave its own one sounding.
+TEST_F(KeyboardTest, APressWhoseReleaseWasLostEndsBeforeTheButtonPlaysAgain) {
+    keys().userMouseDown(kLowestKey); // its release is lost
+    setOffset("60");
+    play(kLowestKey);
+    keys().userMouseDown(1001); // lost again, on another key
+    play(1002);
+    EXPECT_EQ(rig.take(), (Messages{{On, 48, 64},
+                                    {Off, 48, 64},
+                                    {On, 60, 64},
+                                    {Off, 60, 64},
+                                    {On, 61, 64},
+                                    {Off, 61, 64},
+                                    {On, 62, 64},
+                                    {Off, 62, 64}}));
+
+    // Only the button's own key releases its press; a release elsewhere or of another button
+    // ends nothing, and neither does a second release.
+    keys().userMouseDown(1012, kRight);
+    keys().userMouseUp(1013, kRight);
+    keys().userMouseUp(1012, kLeft);
+    EXPECT_EQ(rig.take(), (Messages{{On, 72, 64}}));
+    keys().userMouseUp(1012, kRight);
+    keys().userMouseUp(1012, kRight);
+    EXPECT_EQ(rig.take(), (Messages{{Off, 72, 64}}));
+
+    // The lost release respects "Note Hold" like any release.
+    setHold(1);
+    keys().userMouseDown(kLowestKey);
+    keys().userMouseDown(kLowestKey);
+    setHold(0);
+    keys().userMouseUp(kLowestKey);
+    EXPECT_EQ(rig.take(), (Messages{{On, 60, 64}, {On, 60, 64}, {Off, 60, 64}}));
 }
 
 } // namespace

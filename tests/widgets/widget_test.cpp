@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -8,6 +9,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "panel/qt/Messages.h"
+#include "panel/qt/PanelMenu.h"
 #include "panel/qt/PanelWindow.h"
 #include "sound/ControllerMap.h"
 #include "support/Rig.h"
@@ -177,8 +180,8 @@ TEST_F(WidgetTest, OptionButtonsExcludeOneAnother) {
 TEST_F(WidgetTest, KeysTakeAnyMouseButtonAndBlackKeysLieAboveWhiteKeys) {
     std::vector<std::string> events;
     auto& keys = rig.panel.buttonArray("kKey");
-    keys.MouseDown = [&](int i) { events.push_back("down " + std::to_string(i)); };
-    keys.MouseUp = [&](int i) { events.push_back("up " + std::to_string(i)); };
+    keys.MouseDown = [&](int i, int b) { events.push_back("down " + std::to_string(i) + " " + std::to_string(b)); };
+    keys.MouseUp = [&](int i, int b) { events.push_back("up " + std::to_string(i) + " " + std::to_string(b)); };
 
     // Where C sharp overlaps C, the black key takes the mouse.
     const QRect black = ToPixels(PlaceInWindow("kKey(1001)"));
@@ -189,7 +192,51 @@ TEST_F(WidgetTest, KeysTakeAnyMouseButtonAndBlackKeysLieAboveWhiteKeys) {
     QTest::mouseClick(window.widget("kKey(1000)"), Qt::RightButton);
     QTest::mouseClick(window.widget("kKey(1001)"), Qt::MiddleButton);
     QTest::keyClick(window.widget("kKey(1002)"), Qt::Key_Space);
-    EXPECT_EQ(events, (std::vector<std::string>{"down 1000", "up 1000", "down 1001", "up 1001"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"down 1000 2", "up 1000 2", "down 1001 4", "up 1001 4"}));
+}
+
+// A popup or another window takes the mouse from a key that is down, and the key's own release
+// never comes: the key is released then, as a release of the mouse would, and the button's
+// later release where the taker was ends nothing.
+TEST_F(WidgetTest, AKeyWhoseMouseIsTakenAwayIsReleased) {
+    PanelMenu menu{window, {}};
+    menu.install();
+    struct Case {
+        const char* taker;
+        std::function<void(QWidget* key)> take;
+    };
+    const Case cases[] = {
+        {"the Menu key", [](QWidget* key) { QTest::keyClick(key, Qt::Key_Menu); }},
+        {"a message window",
+         [this](QWidget*) {
+             ShowPanelMessage(QMessageBox::Warning, QStringLiteral("busy"), &window)->activateWindow();
+         }},
+        {"the window hiding", [this](QWidget*) { window.hide(); }},
+    };
+    QWidget* key = window.widget("kKey(1000)");
+    for (const int hold : {0, 1}) {
+        rig.panel.checkBox("cHold").setValue(hold);
+        for (const auto& c : cases) {
+            QTest::mousePress(key, Qt::LeftButton);
+            c.take(key);
+            QCoreApplication::processEvents();
+            const Messages released = hold ? Messages{{144, 48, 64}} : Messages{{144, 48, 64}, {128, 48, 64}};
+            EXPECT_EQ(rig.take(), released) << c.taker << ", hold " << hold;
+
+            while (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top != &window) top->close();
+            window.show();
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            QTest::mouseRelease(key, Qt::LeftButton);
+            EXPECT_TRUE(rig.take().empty()) << c.taker << ", hold " << hold;
+        }
+    }
+    rig.panel.checkBox("cHold").setValue(0);
+    QTest::mouseClick(key, Qt::LeftButton);
+    EXPECT_EQ(rig.take(), (Messages{{144, 48, 64}, {128, 48, 64}}));
 }
 
 TEST_F(WidgetTest, WindowHasItsCaptionAndFixedClientArea) {

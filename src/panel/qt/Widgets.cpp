@@ -1,6 +1,7 @@
 #include "panel/qt/Widgets.h"
 
 #include <QCursor>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -154,18 +155,46 @@ void PanelSlider::mouseReleaseEvent(QMouseEvent* event) {
 
 KeyButton::KeyButton(ButtonArray& keys, int index, QWidget* parent) : QPushButton(parent), keys_(keys), index_(index) {}
 
+bool KeyButton::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FocusOut: {
+        // Tabbing away leaves the mouse where it is; a popup or another window takes it.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) releaseAll();
+        break;
+    }
+    case QEvent::WindowDeactivate:
+    case QEvent::Hide:
+        releaseAll();
+        break;
+    default:
+        break;
+    }
+    return QPushButton::event(event);
+}
+
 void KeyButton::mousePressEvent(QMouseEvent* event) {
-    ++buttonsDown_;
-    setDown(true);
     event->accept();
-    keys_.userMouseDown(index_);
+    held_ |= event->button();
+    setDown(true);
+    keys_.userMouseDown(index_, static_cast<int>(event->button()));
 }
 
 void KeyButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (buttonsDown_ > 0) --buttonsDown_;
-    if (buttonsDown_ == 0) setDown(false);
     event->accept();
-    keys_.userMouseUp(index_);
+    release(event->button());
+}
+
+void KeyButton::release(Qt::MouseButton button) {
+    if (!(held_ & button)) return; // a release whose press this key did not get, or released already
+    held_ &= ~button;
+    if (held_ == Qt::NoButton) setDown(false);
+    keys_.userMouseUp(index_, static_cast<int>(button));
+}
+
+void KeyButton::releaseAll() {
+    for (int bit = 0; held_ != Qt::NoButton; ++bit)
+        if (held_ & (1u << bit)) release(static_cast<Qt::MouseButton>(1u << bit));
 }
 
 void KeyButton::mouseMoveEvent(QMouseEvent* event) { event->accept(); }

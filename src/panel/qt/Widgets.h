@@ -55,12 +55,15 @@ protected:
 };
 
 // A key of the on-screen keyboard: any mouse button plays it; the key that got the press gets
-// the release wherever the pointer is then. The space bar does nothing.
+// the release wherever the pointer is then. When something takes the mouse from a key that is
+// down (a popup menu, another window becoming active, the window hiding), the key is released
+// then, since its own release will never come. The space bar does nothing.
 class KeyButton final : public QPushButton {
 public:
     KeyButton(ButtonArray& keys, int index, QWidget* parent);
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -68,9 +71,12 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    void release(Qt::MouseButton button);
+    void releaseAll();
+
     ButtonArray& keys_;
     int index_;
-    int buttonsDown_ = 0;
+    Qt::MouseButtons held_;
 };
 
 } // namespace tambrel

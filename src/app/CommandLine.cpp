@@ -3,6 +3,9 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <iterator>
+
 namespace tambrel {
 
 namespace {
@@ -15,9 +18,71 @@ std::string HelpText(const QCommandLineParser& parser, const QStringList& argume
     return text.toStdString();
 }
 
+// The options that the toolkit takes from the command line as it starts, with one dash or two.
+struct ToolkitOption {
+    const char* name;
+    bool takesValue;
+    bool joinedValue; // also written -name=VALUE
+};
+constexpr ToolkitOption kToolkitOptions[] = {
+    {"platform", true, false},
+    {"platformpluginpath", true, false},
+    {"platformtheme", true, false},
+    {"plugin", true, false},
+    {"qwindowgeometry", true, false},
+    {"qwindowicon", true, false},
+    {"qwindowtitle", true, false},
+    {"session", true, false},
+    {"display", true, false},
+    {"geometry", true, false},
+    {"name", true, false},
+    {"title", true, false},
+    {"visual", true, false},
+    {"style", true, true},
+    {"stylesheet", true, true},
+    {"qmljsdebugger", true, true},
+    {"reverse", false, false},
+    {"widgetcount", false, false},
+    {"testability", false, false},
+    {"qdevel", false, false},
+    {"nograb", false, false},
+    {"dograb", false, false},
+};
+
+struct Arguments {
+    QStringList ours;
+    QString error;
+};
+
+// The arguments without the toolkit's options and their values.
+Arguments WithoutToolkitOptions(const QStringList& arguments) {
+    Arguments result;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const QString name = argument.startsWith(QLatin1String("--")) ? argument.mid(2)
+                             : argument.startsWith('-')               ? argument.mid(1)
+                                                                      : QString();
+        const auto option = std::find_if(std::begin(kToolkitOptions), std::end(kToolkitOptions), [&](const auto& o) {
+            return i > 0 &&
+                   (name == QLatin1String(o.name) || (o.joinedValue && name.startsWith(QLatin1String(o.name) + '=')));
+        });
+        if (option == std::end(kToolkitOptions)) {
+            result.ours << argument;
+            continue;
+        }
+        if (!option->takesValue || name.contains('=')) continue;
+        if (i + 1 == arguments.size()) {
+            result.error = QStringLiteral("Missing value after '%1'.").arg(argument);
+            return result;
+        }
+        ++i;
+    }
+    return result;
+}
+
 } // namespace
 
-CommandLine ParseCommandLine(const QStringList& arguments, bool strict) {
+CommandLine ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Tambrel controller: the control panel of the Tambrel synthesizer voice.\n"
@@ -37,10 +102,11 @@ CommandLine ParseCommandLine(const QStringList& arguments, bool strict) {
     parser.addOptions({help, version, list, output, noWatch});
 
     CommandLine result;
-    const bool parsed = parser.parse(arguments);
-    if (!parsed && strict) {
+    const Arguments ours = WithoutToolkitOptions(arguments);
+    if (!ours.error.isEmpty() || !parser.parse(ours.ours)) {
         result.exitCode = 1;
-        result.message = parser.errorText().toStdString() + "\n\n" + HelpText(parser, arguments);
+        const QString error = ours.error.isEmpty() ? parser.errorText() : ours.error;
+        result.message = error.toStdString() + "\n\n" + HelpText(parser, arguments);
         return result;
     }
     if (parser.isSet(help)) {
@@ -53,7 +119,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, bool strict) {
         result.message = "Tambrel controller " TAMBREL_VERSION "\n";
         return result;
     }
-    if (strict && !parser.positionalArguments().isEmpty()) {
+    if (!parser.positionalArguments().isEmpty()) {
         result.exitCode = 1;
         result.message = "Unexpected argument '" + parser.positionalArguments().first().toStdString() + "'.\n\n" +
                          HelpText(parser, arguments);

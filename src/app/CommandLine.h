@@ -18,10 +18,10 @@ struct CommandLine {
     bool watchPorts = true;            // off only to measure what the watch costs
 };
 
-// Reads the arguments (the program's name first). Before the application object exists the
-// window system's own options (-platform, -style, ...) are still among them, so unknown options
-// are errors only when `strict`.
-CommandLine ParseCommandLine(const QStringList& arguments, bool strict);
+// Reads the whole command line (the program's name first) before the toolkit starts, so that a
+// usage error is told the same way with or without a display. The window system's own options
+// (-platform NAME, -style NAME, -reverse, ...) are left for the toolkit.
+CommandLine ParseCommandLine(const QStringList& arguments);
 
 // The arguments of main as Qt strings.
 QStringList ArgumentsOf(int argc, char** argv);

@@ -1,6 +1,8 @@
 #include "app/OutputSettings.h"
 
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace tambrel {
 
@@ -10,10 +12,25 @@ constexpr const char* kOrganization = "Tambrel";
 constexpr const char* kApplication = "Tambrel controller";
 constexpr const char* kOutputKey = "output";
 
+// The user's settings file: `Tambrel/Tambrel controller.ini` in the user's configuration folder.
+QString SettingsPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + '/' + kOrganization + '/' +
+           kApplication + ".ini";
+}
+
+// Whether the settings file may be opened: absent, or a plain file. Anything else (a pipe, a
+// device, a folder) would hold the start up or is not ours to read or replace.
+bool Usable(const QString& path) {
+    const QFileInfo info(path);
+    return !info.exists() || info.isFile();
+}
+
 } // namespace
 
 OutputChoice RememberedOutput() {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, kOrganization, kApplication);
+    const QString path = SettingsPath();
+    if (!QFileInfo(path).isFile()) return {};
+    QSettings settings(path, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError) return {};
     const QVariant value = settings.value(kOutputKey);
     if (value.typeId() != QMetaType::QString) return {};
@@ -24,7 +41,9 @@ OutputChoice RememberedOutput() {
 }
 
 void RememberOutput(const std::string& portName) {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, kOrganization, kApplication);
+    const QString path = SettingsPath();
+    if (!Usable(path)) return;
+    QSettings settings(path, QSettings::IniFormat);
     settings.setValue(kOutputKey, QString::fromStdString(portName));
     settings.sync();
 }

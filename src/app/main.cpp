@@ -40,8 +40,9 @@ int Leave(const tambrel::CommandLine& commandLine) {
 int main(int argc, char** argv) {
     using namespace tambrel;
     RtMidiLister::QuietenMidiLibraries();
-    // Help, version and the port list need no window system.
-    const CommandLine early = ParseCommandLine(ArgumentsOf(argc, argv), false);
+    // The whole command line is read before the toolkit starts: help, version, the port list and
+    // a usage error need no window system.
+    const CommandLine early = ParseCommandLine(ArgumentsOf(argc, argv));
     if (early.exitCode) return Leave(early);
     if (early.listOutputs) {
         RtMidiPort port(kClientName);
@@ -59,8 +60,6 @@ int main(int argc, char** argv) {
     port.openAhead(Tambrel::kOutputDevice);
 
     QApplication app(argc, argv);
-    const CommandLine options = ParseCommandLine(QCoreApplication::arguments(), true);
-    if (options.exitCode) return Leave(options);
     ApplyPanelLook();
     QtPlatform platform;
     Tambrel tambrel(port, platform);
@@ -110,6 +109,6 @@ int main(int argc, char** argv) {
             QMetaObject::invokeMethod(
                 &window, [&output, lists] { output.portsChanged(lists); }, Qt::QueuedConnection);
         });
-    if (options.watchPorts) watch.start(port.ports());
+    if (early.watchPorts) watch.start(port.ports());
     return QApplication::exec();
 }

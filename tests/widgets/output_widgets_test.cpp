@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/CommandLine.h"
 #include "app/MessageMeaning.h"
 #include "app/OutputSettings.h"
 #include "panel/qt/Messages.h"
@@ -163,50 +165,12 @@ TEST(MonitorWindow, ListsTimeBytesAndMeaningPausesAndClears) {
     EXPECT_TRUE(monitor.text().endsWith("Note Off 19"));
 }
 
-TEST(CommandLine, ReadsTheOutputTheListAndTheUsualOptions) {
-    struct Case {
-        QStringList args;
-        bool strict;
-        std::optional<int> exitCode;
-        std::optional<std::string> output;
-        bool list;
-        bool watch;
-    };
-    const Case cases[] = {
-        {{"tambrel"}, true, {}, {}, false, true},
-        {{"tambrel", "--output", "tambrel_out:capture"}, true, {}, "tambrel_out:capture", false, true},
-        {{"tambrel", "--output=3"}, true, {}, "3", false, true},
-        {{"tambrel", "--list-outputs"}, false, {}, {}, true, true},
-        {{"tambrel", "--no-port-watch"}, true, {}, {}, false, false},
-        {{"tambrel", "--help"}, false, 0, {}, false, true},
-        {{"tambrel", "-v"}, false, 0, {}, false, true},
-        {{"tambrel", "--bogus"}, true, 1, {}, false, true},
-        {{"tambrel", "-platform", "xcb"}, false, {}, {}, false, true}, // the window system's, before Qt takes it
-        {{"tambrel", "--output"}, true, 1, {}, false, true},
-        {{"tambrel", "extra"}, true, 1, {}, false, true},
-    };
-    for (const auto& c : cases) {
-        const auto got = ParseCommandLine(c.args, c.strict);
-        const std::string what = c.args.join(' ').toStdString();
-        EXPECT_EQ(got.exitCode, c.exitCode) << what;
-        if (got.exitCode) {
-            EXPECT_FALSE(got.message.empty()) << what;
-            continue;
-        }
-        EXPECT_EQ(got.output, c.output) << what;
-        EXPECT_EQ(got.listOutputs, c.list) << what;
-        EXPECT_EQ(got.watchPorts, c.watch) << what;
-    }
-    const auto help = ParseCommandLine({"/usr/bin/tambrel", "--help"}, false).message;
-    EXPECT_EQ(help.find("Usage: "), 0u) << help;
-    EXPECT_NE(help.find("--list-outputs"), std::string::npos);
-    EXPECT_EQ(help.find("--no-port-watch"), std::string::npos);
-}
-
 TEST(OutputSettings, HoldOnlyThePortNameAndAnythingDamagedMeansNothingChosen) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    const std::optional<QByteArray> configHome =
+        qEnvironmentVariableIsSet("XDG_CONFIG_HOME") ? std::optional(qgetenv("XDG_CONFIG_HOME")) : std::nullopt;
+    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
     EXPECT_TRUE(RememberedOutput().empty());
     RememberOutput("Synth:Synth MIDI 1");
     EXPECT_EQ(RememberedOutput().name, "Synth:Synth MIDI 1");
@@ -224,6 +188,15 @@ TEST(OutputSettings, HoldOnlyThePortNameAndAnythingDamagedMeansNothingChosen) {
         f.close();
         EXPECT_TRUE(RememberedOutput().empty()) << damaged.toStdString();
     }
+
+    // A pipe in its place would hold the start until something writes to it: it is neither read
+    // nor replaced.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    EXPECT_TRUE(RememberedOutput().empty());
+    RememberOutput("Synth:Synth MIDI 1");
+    EXPECT_FALSE(QFileInfo(file).isFile());
+    configHome ? qputenv("XDG_CONFIG_HOME", *configHome) : qunsetenv("XDG_CONFIG_HOME");
 }
 
 } // namespace

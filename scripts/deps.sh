@@ -24,6 +24,20 @@ done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 if [[ $(id -u) -eq 0 ]]; then as_root=(); else as_root=(sudo); fi
+
+# The package manager's progress would bury the output of what follows: it is kept aside and
+# shown only when a step fails, which then ends the script with that step's status.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+quietly() {
+  if "$@" >"$log" 2>&1; then return 0; else
+    local status=$?
+    echo "Failed ($status): $*" >&2
+    cat "$log" >&2
+    return "$status"
+  fi
+}
+
 echo "Installing missing packages: ${missing[*]}"
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+quietly "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+quietly "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tambrel {
@@ -36,12 +37,18 @@ struct ShortMessage {
 
 ShortMessage Unpack(std::uint32_t message);
 
-// Keeps every packed message handed to it, in order.
+// Keeps every packed message handed to it once it is open, in order; like a real port, it puts
+// nothing on the wire before it is opened.
 class RecordingPort final : public MidiPort {
 public:
     bool open(int deviceId) override;
-    void send(std::uint32_t message) override { sent.push_back(message); }
-    void close() override { closed = true; }
+    void send(std::uint32_t message) override {
+        if (openedDevice >= 0) sent.push_back(message);
+    }
+    void close() override {
+        closed = true;
+        if (whenClosed) whenClosed();
+    }
 
     std::vector<ShortMessage> messages() const;
     void clear() { sent.clear(); }
@@ -49,6 +56,8 @@ public:
     std::vector<std::uint32_t> sent;
     int openedDevice = -1;
     bool closed = false;
+    // Runs at the close, to look at what else had happened by then.
+    std::function<void()> whenClosed;
 };
 
 } // namespace tambrel

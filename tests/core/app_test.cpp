@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "memory/BankFile.h"
 #include "memory/StoreRecall.h"
@@ -30,7 +31,7 @@ Bytes BankWithSlotZero(const PatchRecord& slot0) {
 // controls that this changes send: the envelope sliders to 127 (the global ones copying into the
 // oscillators first; the filter sustain sends only on a click), the depth to 0, "L" cleared.
 TEST(FormLoad, WithoutABankCreatesAnEmptyOneAndSendsWhatTheAllZeroSlotChanges) {
-    Rig rig;
+    Rig rig(Rig::Port::Unopened);
     rig.tambrel.Form_Load();
     EXPECT_EQ(rig.port.openedDevice, 1);
     EXPECT_EQ(rig.sent(), (Messages{
@@ -53,7 +54,7 @@ TEST(FormLoad, WithoutABankCreatesAnEmptyOneAndSendsWhatTheAllZeroSlotChanges) {
 }
 
 TEST(FormLoad, ASlotZeroThatIsTheFreshPanelSendsNothing) {
-    Rig rig;
+    Rig rig(Rig::Port::Unopened);
     WriteBytes(rig.folder.bank(), BankWithSlotZero(FreshPanelRecord()));
     rig.tambrel.Form_Load();
     EXPECT_TRUE(rig.sent().empty());
@@ -63,7 +64,7 @@ TEST(FormLoad, ASlotZeroThatIsTheFreshPanelSendsNothing) {
 // Slot 0 with Note Offset 36 and a sound: exactly what the recall changes goes out; the output
 // volume, the filter sustain and "Note Hold" send nothing; the keys then play from 36.
 TEST(FormLoad, SlotZeroSetsThePanelAndTheKeysPlayFromItsNoteOffset) {
-    Rig rig;
+    Rig rig(Rig::Port::Unopened);
     PatchRecord slot0 = FreshPanelRecord();
     for (const char* attack : {"sA", "sA1", "sA2", "sA3"})
         slot0[PatchFieldOf(attack)] = 27; // attack sliders at 100
@@ -101,7 +102,7 @@ TEST(FormLoad, SlotZeroSetsThePanelAndTheKeysPlayFromItsNoteOffset) {
 }
 
 TEST(FormLoad, ABankThatCannotBeReadIsShownAndNeverOverwritten) {
-    Rig rig;
+    Rig rig(Rig::Port::Unopened);
     std::filesystem::create_directory(rig.folder.bank()); // a folder where the bank should be
     rig.tambrel.Form_Load();
     ASSERT_EQ(rig.platform.problems.size(), 1u);
@@ -114,9 +115,9 @@ TEST(FormLoad, ABankThatCannotBeReadIsShownAndNeverOverwritten) {
 }
 
 // "Ende" right after start: the loaded slots go back to the file with another tool's bytes kept;
-// nothing is sent on the way out, and the port is closed before the bank is written.
+// nothing is sent on the way out.
 TEST(Ende, WritesTheLoadedBankKeepingForeignBytesAndSendsNothing) {
-    Rig rig;
+    Rig rig(Rig::Port::Unopened);
     const Bytes before = BankWithSlotZero(FreshPanelRecord());
     WriteBytes(rig.folder.bank(), before);
     rig.tambrel.Form_Load();
@@ -127,13 +128,18 @@ TEST(Ende, WritesTheLoadedBankKeepingForeignBytesAndSendsNothing) {
     EXPECT_EQ(ReadBytes(rig.folder.bank()), before);
 }
 
+// The port is closed first and the bank written after it: the close finds the bank as the start
+// left it (an empty file, where there was none).
 TEST(Ende, WritesTheStoredSlotsAndAnAbsentBankBecomes21EmptyRecords) {
-    Rig rig;
+    Rig rig(Rig::Port::Unopened);
     rig.tambrel.Form_Load();
+    std::optional<Bytes> bankAtClose;
+    rig.port.whenClosed = [&] { bankAtClose = ReadBytes(rig.folder.bank()); };
     EXPECT_TRUE(EndsTheApplication([&] { rig.panel.button("kEnde").userClick(); }));
+    EXPECT_EQ(bankAtClose, Bytes{});
     EXPECT_EQ(ReadBytes(rig.folder.bank()), Bytes(21 * 1024, 0));
 
-    Rig again;
+    Rig again(Rig::Port::Unopened);
     again.tambrel.Form_Load();
     again.panel.slider("sA").setValue(90);
     again.panel.buttonArray("kMemStore").userClick(4);
@@ -149,7 +155,7 @@ TEST(Ende, WritesTheStoredSlotsAndAnAbsentBankBecomes21EmptyRecords) {
 // other handler runs after it.
 TEST(Ende, InsideARecallOrARandomPatchNothingRunsAfterIt) {
     for (const char* where : {"recall", "randomize"}) {
-        Rig rig;
+        Rig rig(Rig::Port::Unopened);
         rig.tambrel.Form_Load();
         rig.take();
         bool laterHandlerRan = false;

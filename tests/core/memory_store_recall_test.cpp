@@ -22,12 +22,7 @@ struct MemoryRig : Rig {
 
     PatchRecord& slot(int index) { return memory.memory()(index); }
     // What the whole-patch transmission sends for the panel as it stands, leaving the port as it was.
-    Messages wholePatch() {
-        RecordingPort other;
-        Midi midi(other);
-        SendAllParameters(panel, midi);
-        return other.messages();
-    }
+    Messages wholePatch() { return WholePatchOf(panel); }
 };
 
 // Every patch control's state, for comparing panels.

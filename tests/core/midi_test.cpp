@@ -20,6 +20,7 @@ TEST(MidiSend, PacksStatusThenDataBytesWithTopByteZero) {
     for (const auto& c : cases) {
         RecordingPort port;
         Midi midi(port);
+        midi.MidiOpen(1);
         midi.MidiSend(c.status, c.byte1, c.byte2);
         ASSERT_EQ(port.sent.size(), 1u);
         EXPECT_EQ(port.sent[0], c.packed) << c.status << " " << c.byte1 << " " << c.byte2;
@@ -30,6 +31,7 @@ TEST(MidiSend, PacksStatusThenDataBytesWithTopByteZero) {
 TEST(MidiSend, KeepsCallOrder) {
     RecordingPort port;
     Midi midi(port);
+    midi.MidiOpen(1);
     midi.MidiSend(176, 23, 37);
     midi.MidiSend(176, 27, 37);
     midi.MidiSend(144, 48, 64);
@@ -47,6 +49,7 @@ TEST(MidiSend, DropsMessagesWithBytesOutsideTheirRanges) {
     };
     RecordingPort port;
     Midi midi(port);
+    midi.MidiOpen(1);
     for (const auto& m : rejected) {
         midi.MidiSend(m);
         midi.MidiSend(m.status, m.byte1, m.byte2);

@@ -36,12 +36,7 @@ struct OutputRig {
         control.portsChanged(std::move(lists));
     }
     // The whole patch as the panel stands now.
-    Messages wholePatch() {
-        RecordingPort recording;
-        Midi midi(recording);
-        SendAllParameters(panel, midi);
-        return recording.messages();
-    }
+    Messages wholePatch() { return WholePatchOf(panel); }
 
     TempFolder folder;
     FakePortSystem system;

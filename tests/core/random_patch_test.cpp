@@ -34,14 +34,6 @@ private:
     double rest_;
 };
 
-// What the whole-patch transmission sends for the panel as it stands.
-Messages WholePatchOf(const Panel& panel) {
-    RecordingPort port;
-    Midi midi(port);
-    SendAllParameters(panel, midi);
-    return port.messages();
-}
-
 constexpr double kNoDraw = -1.0;
 
 struct RandomStep {

@@ -116,6 +116,7 @@ TEST(BankFile, SaveKeepsEveryByteThatIsNotASlotsOwn) {
     ASSERT_TRUE(MemLoadFile(memory, folder.bank()).ok);
     const auto reserved = memory(3).words[42];
     memory(3)[F("sCutoff")] = 300;
+    memory.storedSinceRead[3] = true;
     ASSERT_TRUE(MemSaveFile(memory, folder.bank()).ok);
 
     Bytes expected = old;
@@ -177,6 +178,7 @@ TEST(BankFile, ASaveWritesThroughASymbolicLinkAndKeepsThePermissions) {
     Memory memory;
     ASSERT_TRUE(MemLoadFile(memory, folder.bank()).ok);
     memory(0)[F("sA")] = -1;
+    memory.storedSinceRead[0] = true;
     ASSERT_TRUE(MemSaveFile(memory, folder.bank()).ok);
 
     EXPECT_TRUE(std::filesystem::is_symlink(folder.bank()));
@@ -190,7 +192,8 @@ TEST(BankFile, ASaveWritesThroughASymbolicLinkAndKeepsThePermissions) {
 TEST(BankFile, ANewBankGetsTheUsualPermissionsOfANewFile) {
     TempFolder folder;
     const mode_t mask = ::umask(022);
-    ASSERT_TRUE(MemSaveFile(Memory{}, folder.bank()).ok);
+    Memory memory;
+    ASSERT_TRUE(MemSaveFile(memory, folder.bank()).ok);
     ::umask(mask);
     struct stat st {};
     ASSERT_EQ(::stat(folder.bank().c_str(), &st), 0);
@@ -317,6 +320,8 @@ TEST(BankFileCrashSafety, ASaveKilledAtRandomMomentsLeavesTheOldOrTheNewBankWhol
             first(slot).words[w] = static_cast<std::int16_t>(slot * 100 + static_cast<int>(w));
             second(slot).words[w] = static_cast<std::int16_t>(-1 - slot * 100 - static_cast<int>(w));
         }
+    first.storedSinceRead.fill(true);
+    second.storedSinceRead.fill(true);
     const Bytes firstBytes = EncodeBank(first, foreign);
     const Bytes secondBytes = EncodeBank(second, foreign);
     WriteBytes(folder.bank(), firstBytes);
@@ -328,8 +333,10 @@ TEST(BankFileCrashSafety, ASaveKilledAtRandomMomentsLeavesTheOldOrTheNewBankWhol
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (unsigned n = 0;; ++n)
-                MemSaveFile(n % 2 ? first : second, folder.bank());
+            for (unsigned n = 0;; ++n) {
+                Memory memory = n % 2 ? first : second;
+                MemSaveFile(memory, folder.bank());
+            }
         }
         ::usleep(std::uniform_int_distribution<unsigned>(0, 15000)(random));
         ::kill(child, SIGKILL);

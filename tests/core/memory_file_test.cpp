@@ -228,10 +228,7 @@ TEST(BankFileFailure, ABankThatCannotBeReadLeavesTheSlotsZeroAndIsNeverOverwritt
     const Bytes old = Pattern(kBankBytes, 6);
     WriteBytes(folder.bank(), old);
     // The user's own file, writable but not readable: a save could destroy it.
-    if (::geteuid() == 0 && ::chown(folder.bank().c_str(), 65534, 65534) != 0)
-        GTEST_SKIP() << "cannot give the file away";
-    ::chmod(folder.bank().c_str(), 0200);
-    ::chmod(folder.path().c_str(), 0777);
+    if (!GiveBankToOrdinaryUser(folder, 0200)) GTEST_SKIP() << "cannot give the file away";
     const auto run = AsOrdinaryUser([&] {
         Memory memory;
         memory(1).words[0] = 3;
@@ -425,10 +422,7 @@ TEST(BankFileFailure, AWriteProtectedBankInAWritableFolderIsNeverReplaced) {
     TempFolder folder;
     const Bytes old = Pattern(kBankBytes, 15);
     WriteBytes(folder.bank(), old);
-    if (::geteuid() == 0 && ::chown(folder.bank().c_str(), 65534, 65534) != 0)
-        GTEST_SKIP() << "cannot give the file away";
-    ::chmod(folder.bank().c_str(), 0444);
-    ::chmod(folder.path().c_str(), 0777);
+    if (!GiveBankToOrdinaryUser(folder, 0444)) GTEST_SKIP() << "cannot give the file away";
     const auto run = AsOrdinaryUser([&] {
         Memory memory;
         const auto loaded = MemLoadFile(memory, folder.bank());

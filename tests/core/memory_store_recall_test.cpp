@@ -418,10 +418,7 @@ TEST(StoreFailure, AWriteProtectedBankIsNotReplacedAndThePanelGoesOn) {
     TempFolder shared;
     const Bytes old = Pattern(kBankBytes, 18);
     WriteBytes(shared.bank(), old);
-    if (::geteuid() == 0 && ::chown(shared.bank().c_str(), 65534, 65534) != 0)
-        GTEST_SKIP() << "cannot give the file away";
-    ::chmod(shared.bank().c_str(), 0444);
-    ::chmod(shared.path().c_str(), 0777);
+    if (!GiveBankToOrdinaryUser(shared, 0444)) GTEST_SKIP() << "cannot give the file away";
     const auto run = AsOrdinaryUser([&] {
         MemoryRig rig;
         rig.platform.folder = shared.path();

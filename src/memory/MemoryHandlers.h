@@ -26,7 +26,7 @@ public:
     std::string StarterBankPath() const;
     // Start-up: reads every slot from the bank file.
     BankFileResult LoadBank();
-    // "Ende": writes every slot to the bank file, as every store does. The application ends next,
+    // "Ende": writes the bank file as every store does. The application ends next,
     // so a failure is told in a message that stays until the user has read it.
     BankFileResult SaveBank();
 

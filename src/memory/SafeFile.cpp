@@ -95,7 +95,8 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
 // gets in that folder (the process's file-mode mask and the folder's default rules applied).
 int CreateBeside(const std::string& target, std::string& name) {
     static unsigned counter = 0;
-    const std::string stem = FolderOf(target) + "/" + NameOf(target) + ".new-" + std::to_string(::getpid()) + "-";
+    const std::string stem =
+        FolderOf(target) + "/" + NameOf(target) + std::string(kNewMark) + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = stem + std::to_string(++counter);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);

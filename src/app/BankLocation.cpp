@@ -59,4 +59,8 @@ QString BankFolder(const QString& executableFolder, const QString& installBinFol
     return dataFolder;
 }
 
+QString StarterBankFolder(const QString& executableFolder, const QString& bankFolder) {
+    return SameFolder(executableFolder, bankFolder) ? QString() : executableFolder;
+}
+
 } // namespace tambrel

@@ -32,4 +32,9 @@ QString InstallBinFolder();
 // bank stays beside the executable.
 QString BankFolder(const QString& executableFolder, const QString& installBinFolder);
 
+// The folder whose bank a copy starts from while its bank folder holds none yet: the executable's
+// folder, when the bank lives elsewhere (a copy given a bank beside it, run from a folder the user
+// may not write). Only read: the first save writes the user's own copy. Empty otherwise.
+QString StarterBankFolder(const QString& executableFolder, const QString& bankFolder);
+
 } // namespace tambrel

@@ -38,6 +38,11 @@ std::string QtPlatform::ApplicationFolder() const {
     return BankFolder(QCoreApplication::applicationDirPath(), InstallBinFolder()).toStdString();
 }
 
+std::string QtPlatform::StarterBankFolder() const {
+    const QString executableFolder = QCoreApplication::applicationDirPath();
+    return tambrel::StarterBankFolder(executableFolder, BankFolder(executableFolder, InstallBinFolder())).toStdString();
+}
+
 void QtPlatform::Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 std::chrono::steady_clock::time_point QtPlatform::Now() const { return std::chrono::steady_clock::now(); }

@@ -13,6 +13,7 @@ public:
     void SetBusyPointer(bool busy) override;
     void EndApplication() override;
     std::string ApplicationFolder() const override;
+    std::string StarterBankFolder() const override;
     void Sleep(int milliseconds) override;
     std::chrono::steady_clock::time_point Now() const override;
     void SleepUntil(std::chrono::steady_clock::time_point deadline) override;

@@ -1,6 +1,8 @@
 #include "memory/BankFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
 
 #include "memory/SafeFile.h"
 
@@ -19,6 +21,7 @@ BankFileResult Failed(std::string message) { return {false, std::move(message)};
 void DecodeBank(std::span<const std::uint8_t> file, Memory& memory) {
     auto byteAt = [&](std::size_t at) -> std::uint16_t { return at < file.size() ? file[at] : 0; };
     for (std::size_t slot = 0; slot < memory.records.size(); ++slot) {
+        if (memory.storedSinceRead[slot]) continue;
         auto& words = memory.records[slot].words;
         for (std::size_t w = 0; w < words.size(); ++w) {
             const std::size_t at = SlotOffset(slot) + 2 * w;
@@ -41,15 +44,39 @@ std::vector<std::uint8_t> EncodeBank(const Memory& memory, std::span<const std::
     return bytes;
 }
 
-BankFileResult MemLoadFile(Memory& memory, const std::string& path) {
-    // Only the 21 records are read; anything after them is not ours.
-    const auto file = ReadPlainFile(path, IfMissing::CreateEmpty, kBankBytes);
+namespace {
+
+bool Missing(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+// The slots as the file holds them, and how it stood, for a panel that has stored nothing since.
+void TakeFile(Memory& memory, const FileContents& file) {
     memory.records = {};
+    memory.storedSinceRead = {};
     memory.unreadBank.clear();
-    if (!file.problem) {
-        DecodeBank(file.bytes, memory);
-        return {};
+    DecodeBank(file.bytes, memory);
+    memory.seen = file.stamp;
+}
+
+} // namespace
+
+BankFileResult MemLoadFile(Memory& memory, const std::string& path, const std::string& starter) {
+    std::optional<FileProblem> linkProblem;
+    RemoveLeftovers(FollowLinks(path, linkProblem));
+    // Only the 21 records are read; anything after them is not ours.
+    if (!starter.empty() && Missing(path)) {
+        const auto start = ReadPlainFile(starter, IfMissing::Absent, kBankBytes);
+        if (start.exists && !start.problem) {
+            TakeFile(memory, start);
+            memory.seen.reset(); // the panel's own file is not there yet
+            return {};
+        }
     }
+    const auto file = ReadPlainFile(path, IfMissing::CreateEmpty, kBankBytes);
+    TakeFile(memory, file);
+    if (!file.problem) return {};
     const auto& p = *file.problem;
     if (!file.exists)
         return Failed("Could not " + p.action + " the memory bank " + Quoted(p.path) + ": " + p.reason +
@@ -60,7 +87,17 @@ BankFileResult MemLoadFile(Memory& memory, const std::string& path) {
                   "holds stay as they are.");
 }
 
-BankFileResult MemSaveFile(const Memory& memory, const std::string& path) {
+void MemReadChanges(Memory& memory, const std::string& path) {
+    if (!memory.unreadBank.empty()) return;
+    const auto now = StampOf(path);
+    if (!now || now == memory.seen) return;
+    const auto file = ReadPlainFile(path, IfMissing::Absent, kBankBytes);
+    if (!file.exists || file.problem) return;
+    DecodeBank(file.bytes, memory);
+    memory.seen = file.stamp;
+}
+
+BankFileResult MemSaveFile(Memory& memory, const std::string& path, const std::string& starter) {
     if (!memory.unreadBank.empty()) {
         const std::string why = "it could not be read when the panel started (" + memory.unreadBank + ")";
         return Failed("The memory bank " + Quoted(path) + " was not saved: " + why +
@@ -79,10 +116,34 @@ BankFileResult MemSaveFile(const Memory& memory, const std::string& path) {
     std::optional<FileProblem> problem;
     const std::string target = FollowLinks(path, problem);
     if (problem) return failed(*problem);
+    FolderLock lock;
+    if (auto lockProblem = lock.acquire(FolderOf(target))) return failed(*lockProblem);
+    RemoveLeftovers(target);
     // The whole old file, so that the bytes of other tools survive the save.
     const auto old = ReadPlainFile(target, IfMissing::Absent);
     if (old.problem) return failed(*old.problem);
-    if (auto replaceProblem = ReplaceFile(target, EncodeBank(memory, old.bytes), old)) return failed(*replaceProblem);
+    if (old.exists && !MayWrite(target)) {
+        const std::string which = target == path ? "" : " (" + Quoted(target) + ")";
+        return Failed("The memory bank " + Quoted(path) + which +
+                      " was not saved: it is write-protected, and this user may not write it. The file is left as "
+                      "it is; stored patches are kept until the panel closes.");
+    }
+    FileContents base;
+    if (old.exists) {
+        DecodeBank(old.bytes, memory); // other panels' stores since this one last read the file
+        memory.seen = old.stamp;
+    } else if (!starter.empty()) {
+        base = ReadPlainFile(starter, IfMissing::Absent);
+        if (base.problem) base.bytes.clear();
+    }
+    const auto& bytes = old.exists ? old.bytes : base.bytes;
+    std::optional<FileStamp> written;
+    const auto replaceProblem = ReplaceFile(target, EncodeBank(memory, bytes), old, written);
+    if (replaceProblem && !replaceProblem->replaced) return failed(*replaceProblem);
+    // In the file now: a later save must not put these stores back over newer ones of other panels.
+    memory.storedSinceRead = {};
+    memory.seen = written;
+    if (replaceProblem) return failed(*replaceProblem);
     return {};
 }
 

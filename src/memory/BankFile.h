@@ -25,16 +25,30 @@ struct BankFileResult {
 };
 
 // Reads every slot from the file at `path`; a slot whose record is missing from the file reads as
-// all zero. A missing file is created empty. A file that exists but cannot be read leaves every
-// slot zero and marks the bank unread, so that no save writes over it.
-BankFileResult MemLoadFile(Memory& memory, const std::string& path);
+// all zero. Where there is no file at `path` and `starter` names a readable bank (one to start
+// from, which is never written), the slots come from that one and no file is made; otherwise a
+// missing file is created empty. A file that exists but cannot be read leaves every slot zero and
+// marks the bank unread, so that no save writes over it. Clears the leftovers of saves that were
+// killed, as a save does.
+BankFileResult MemLoadFile(Memory& memory, const std::string& path, const std::string& starter = {});
 
-// Writes every slot to the file at `path` (through a symbolic link, to its target), crash-safely,
-// keeping every byte of the old file that is not a slot's 104 bytes; records the old file lacked
-// are written out to 1024 bytes with zeros. Writes nothing when the bank was unread.
-BankFileResult MemSaveFile(const Memory& memory, const std::string& path);
+// Writes the bank to the file at `path` (through a symbolic link, to its target), crash-safely and
+// under the folder's lock, so that saves of panels that share the file follow one another: the
+// file is read again, the slots this panel stored since it last read them go in, and every other
+// byte stays as the file has it now, which the other slots in memory then take too. Records the
+// file lacked are written out to 1024 bytes with zeros. Where there is no file yet, every slot
+// goes in, over the bytes of `starter` when it is readable. Writes nothing when the bank was
+// unread, or when the user may not write the file. Removes the new files that killed saves left
+// beside the bank.
+BankFileResult MemSaveFile(Memory& memory, const std::string& path, const std::string& starter = {});
 
-// The slots that the bytes of a bank file hold; bytes beyond its end read as zero.
+// When the file at `path` stands otherwise than when the slots were last read from it or written
+// to it (another panel saved), takes from it every slot that this panel did not store since. A
+// file that is gone or cannot be read changes nothing.
+void MemReadChanges(Memory& memory, const std::string& path);
+
+// The slots that the bytes of a bank file hold, into every slot not stored since the file was
+// read; bytes beyond its end read as zero.
 void DecodeBank(std::span<const std::uint8_t> file, Memory& memory);
 // The bytes of the bank file that a save of `memory` over a file holding `old` writes.
 std::vector<std::uint8_t> EncodeBank(const Memory& memory, std::span<const std::uint8_t> old);

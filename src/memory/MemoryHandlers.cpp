@@ -15,6 +15,11 @@ MemoryHandlers::MemoryHandlers(Panel& panel, Midi& midi, Platform& platform)
 
 std::string MemoryHandlers::BankPath() const { return platform_.ApplicationFolder() + "/" + kBankFileName; }
 
+std::string MemoryHandlers::StarterBankPath() const {
+    const std::string folder = platform_.StarterBankFolder();
+    return folder.empty() ? folder : folder + "/" + kBankFileName;
+}
+
 BankFileResult MemoryHandlers::reported(BankFileResult result) {
     if (!result.ok) platform_.ReportProblem(result.message);
     return result;
@@ -22,7 +27,7 @@ BankFileResult MemoryHandlers::reported(BankFileResult result) {
 
 BankFileResult MemoryHandlers::LoadBank() {
     matchesFile_ = true; // even when unreadable: the bank then guards itself against saves
-    return reported(MemLoadFile(memory_, BankPath()));
+    return reported(MemLoadFile(memory_, BankPath(), StarterBankPath()));
 }
 
 BankFileResult MemoryHandlers::save() {
@@ -33,7 +38,7 @@ BankFileResult MemoryHandlers::save() {
                 "The memory bank \"" + path +
                     "\" was not saved: it was not read since the panel started, "
                     "and saving would write empty memories over the patches it holds. The file is left as it is."};
-    auto result = MemSaveFile(memory_, path);
+    auto result = MemSaveFile(memory_, path, StarterBankPath());
     if (result.ok) matchesFile_ = true;
     return result;
 }
@@ -47,13 +52,17 @@ BankFileResult MemoryHandlers::SaveBank() {
 void MemoryHandlers::MemStore(int index) {
     platform_.SetBusyPointer(true);
     CapturePanel(panel_, memory_(index));
+    memory_.storedSinceRead.at(static_cast<std::size_t>(index)) = true;
     const auto saved = save();
     platform_.SetBusyPointer(false);
     // After the pointer is back, so the message window does not come up under an hourglass.
     reported(saved);
 }
 
-void MemoryHandlers::MemRecall(int index) { SetPanelFrom(panel_, memory_(index)); }
+void MemoryHandlers::MemRecall(int index) {
+    if (matchesFile_) MemReadChanges(memory_, BankPath());
+    SetPanelFrom(panel_, memory_(index));
+}
 
 void MemoryHandlers::kMemStore_Click(int Index) {
     MemStore(Index);

@@ -22,16 +22,19 @@ public:
 
     // The application's folder followed by "/Default.TBR", built afresh on every call.
     std::string BankPath() const;
+    // The bank to start from while the bank's own folder holds none; empty when there is none.
+    std::string StarterBankPath() const;
     // Start-up: reads every slot from the bank file.
     BankFileResult LoadBank();
-    // "Ende": writes every slot to the bank file, as every store does. The application ends next,
+    // "Ende": writes the bank file as every store does. The application ends next,
     // so a failure is told in a message that stays until the user has read it.
     BankFileResult SaveBank();
 
     // Captures the 48 patch controls into slot `index` and saves the bank. Sends nothing.
     void MemStore(int index);
-    // Sets the 48 patch controls from slot `index`; each control that changes sends its own
-    // message. Neither changes the pointer nor lets pending events run.
+    // Sets the 48 patch controls from slot `index` as it was stored last, by this panel or by
+    // another one on the same bank file; each control that changes sends its own message.
+    // Neither changes the pointer nor lets pending events run.
     void MemRecall(int index);
     void kMemStore_Click(int Index);
     void kMemLoad_Click(int Index);

@@ -3,9 +3,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "memory/SafeFile.h"
 
 namespace tambrel {
 
@@ -101,6 +104,14 @@ struct Memory {
     // Set when the bank file exists but could not be read: these slots are not the patches it
     // holds, so a save must not write them over the file. Says why it could not be read.
     std::string unreadBank;
+
+    // The bank is shared ground: other panels may store into the same file. A save writes only
+    // the slots this panel stored since it last read them, and takes every other slot from the
+    // file as it is then.
+    std::array<bool, kSlotCount> storedSinceRead{};
+    // How the file stood when the slots were last read from it or written to it; none when
+    // there was no file. A file that stands otherwise now holds other panels' stores.
+    std::optional<FileStamp> seen;
 };
 
 } // namespace tambrel

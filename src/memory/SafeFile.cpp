@@ -1,10 +1,18 @@
 #include "memory/SafeFile.h"
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace tambrel {
 
@@ -39,12 +47,32 @@ private:
     int fd_;
 };
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
+FileStamp StampFrom(const struct stat& st) {
+    auto ns = [](const timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    return {st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
 }
+
+// The part of a new file's name that follows the target's name: ".new-PID-N".
+constexpr std::string_view kNewMark = ".new-";
+
+// The process that made the new file `name` of target `targetName`; 0 when it is not one.
+pid_t MakerOf(std::string_view name, std::string_view targetName) {
+    if (!name.starts_with(targetName)) return 0;
+    name.remove_prefix(targetName.size());
+    if (!name.starts_with(kNewMark)) return 0;
+    name.remove_prefix(kNewMark.size());
+    const auto dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size() || dash > 9) return 0;
+    auto digits = [](std::string_view d) {
+        for (char c : d)
+            if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        return true;
+    };
+    if (!digits(name.substr(0, dash)) || !digits(name.substr(dash + 1))) return 0;
+    return static_cast<pid_t>(std::stol(std::string(name.substr(0, dash))));
+}
+
+bool Runs(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
 std::string NameOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -67,7 +95,8 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
 // gets in that folder (the process's file-mode mask and the folder's default rules applied).
 int CreateBeside(const std::string& target, std::string& name) {
     static unsigned counter = 0;
-    const std::string stem = FolderOf(target) + "/" + NameOf(target) + ".new-" + std::to_string(::getpid()) + "-";
+    const std::string stem =
+        FolderOf(target) + "/" + NameOf(target) + std::string(kNewMark) + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = stem + std::to_string(++counter);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
@@ -77,6 +106,62 @@ int CreateBeside(const std::string& target, std::string& name) {
 }
 
 } // namespace
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::optional<FileStamp> StampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return StampFrom(st);
+}
+
+bool MayWrite(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_); // releases the lock
+}
+
+std::optional<FileProblem> FolderLock::acquire(const std::string& folder) {
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return std::nullopt;
+    // Not waiting for good: a panel that was stopped in the middle of a save must not freeze this one.
+    constexpr auto kPatience = std::chrono::seconds(5);
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (error != EWOULDBLOCK) return std::nullopt; // a file system without locks
+        if (std::chrono::steady_clock::now() >= giveUp)
+            return FileProblem{"lock", folder, "another panel has been saving in it for too long"};
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+}
+
+void RemoveLeftovers(const std::string& target) {
+    const std::string folder = FolderOf(target);
+    const std::string targetName = NameOf(target);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t maker = MakerOf(entry->d_name, targetName);
+        if (maker > 0 && maker != ::getpid() && !Runs(maker)) stale.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    for (const auto& name : stale)
+        ::unlink((folder + "/" + name).c_str());
+}
+
+DiskCalls& ReplacementDiskCalls() {
+    static DiskCalls calls{::fsync, ::rename};
+    return calls;
+}
 
 FileContents ReadPlainFile(const std::string& path, IfMissing ifMissing, std::size_t limit) {
     FileContents file;
@@ -91,6 +176,8 @@ FileContents ReadPlainFile(const std::string& path, IfMissing ifMissing, std::si
             return file;
         }
         file.exists = true;
+        struct stat st {};
+        if (::fstat(created.get(), &st) == 0) file.stamp = StampFrom(st);
         return file; // new and empty
     }
     file.exists = true;
@@ -109,6 +196,7 @@ FileContents ReadPlainFile(const std::string& path, IfMissing ifMissing, std::si
         file.problem = FileProblem{"read", path, S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a plain file"};
         return file;
     }
+    file.stamp = StampFrom(st);
     file.mode = st.st_mode & 07777;
     file.owner = st.st_uid;
     file.group = st.st_gid;
@@ -154,7 +242,9 @@ std::string FollowLinks(const std::string& path, std::optional<FileProblem>& pro
 }
 
 std::optional<FileProblem> ReplaceFile(const std::string& target, std::span<const std::uint8_t> bytes,
-                                       const FileContents& old) {
+                                       const FileContents& old, std::optional<FileStamp>& written) {
+    written.reset();
+    const auto& disk = ReplacementDiskCalls();
     std::string temp;
     Descriptor fd(CreateBeside(target, temp));
     if (!fd.valid()) {
@@ -176,17 +266,23 @@ std::optional<FileProblem> ReplaceFile(const std::string& target, std::span<cons
         if (::fchmod(fd.get(), old.mode) != 0) return fail("set the permissions of");
     }
     if (!WriteAll(fd.get(), bytes)) return fail("write");
-    if (::fsync(fd.get()) != 0) return fail("flush to disk");
+    if (disk.fsync(fd.get()) != 0) return fail("flush to disk");
+    struct stat made {};
+    const bool known = ::fstat(fd.get(), &made) == 0;
     if (fd.close() != 0) return fail("write");
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
+    if (disk.rename(temp.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(temp.c_str());
         return Problem("rename the new file over", target, error);
     }
+    // The rename changes the new file's change time; its stamp is taken in its place, and only
+    // while the file there is still this one.
+    if (auto now = StampOf(target); known && now && now->device == made.st_dev && now->inode == made.st_ino)
+        written = now;
     // The rename itself lasts only once the folder has reached the disk.
     const std::string folder = FolderOf(target);
     Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid() || ::fsync(dir.get()) != 0) {
+    if (!dir.valid() || disk.fsync(dir.get()) != 0) {
         const int error = errno;
         auto problem = Problem("flush the folder", folder, error);
         problem.replaced = true;

@@ -20,6 +20,9 @@ public:
     // The folder of the bank file: the executable's folder, or the user's data folder for an
     // installed copy.
     virtual std::string ApplicationFolder() const = 0;
+    // Where the bank file's folder is not the executable's: the executable's folder, whose bank
+    // (if any) the panel starts from until it has one of its own. Empty otherwise.
+    virtual std::string StarterBankFolder() const { return {}; }
     // Holds the user-interface thread; nothing runs meanwhile.
     virtual void Sleep(int milliseconds) = 0;
     // The clock of the timer and of the holds.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -76,6 +77,15 @@ struct ChildRun {
     std::string out;
     std::string skipped;
 };
+
+// The bank in `folder` as the ordinary user's own file with permissions `mode`, in a folder that
+// anyone may write, for a body run AsOrdinaryUser. False where the file cannot be given away.
+inline bool GiveBankToOrdinaryUser(const TempFolder& folder, mode_t mode) {
+    if (::geteuid() == 0 && ::chown(folder.bank().c_str(), 65534, 65534) != 0) return false;
+    ::chmod(folder.bank().c_str(), mode);
+    ::chmod(folder.path().c_str(), 0777);
+    return true;
+}
 
 inline ChildRun AsOrdinaryUser(const std::function<std::string()>& body) {
     if (::geteuid() != 0) return {body(), ""};

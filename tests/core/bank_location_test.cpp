@@ -161,5 +161,12 @@ TEST_F(BankFolderTest, ACopyInAMissingFolderUsesTheUserDataFolder) {
     EXPECT_EQ(BankFolder(exe_.filePath("gone"), kBin), dataFolder_);
 }
 
+// The bank beside the executable is the one to start from only where the bank lives elsewhere.
+TEST_F(BankFolderTest, ACopyWhoseBankLivesElsewhereStartsFromTheBankBesideItsExecutable) {
+    EXPECT_EQ(StarterBankFolder(exe_.path(), BankFolder(exe_.path(), exe_.path())), exe_.path());
+    EXPECT_EQ(StarterBankFolder(exe_.path(), BankFolder(exe_.path(), kBin)), QString());
+    EXPECT_EQ(StarterBankFolder(exe_.path(), exe_.path() + "/"), QString());
+}
+
 } // namespace
 } // namespace tambrel

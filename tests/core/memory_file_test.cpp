@@ -116,6 +116,7 @@ TEST(BankFile, SaveKeepsEveryByteThatIsNotASlotsOwn) {
     ASSERT_TRUE(MemLoadFile(memory, folder.bank()).ok);
     const auto reserved = memory(3).words[42];
     memory(3)[F("sCutoff")] = 300;
+    memory.storedSinceRead[3] = true;
     ASSERT_TRUE(MemSaveFile(memory, folder.bank()).ok);
 
     Bytes expected = old;
@@ -177,6 +178,7 @@ TEST(BankFile, ASaveWritesThroughASymbolicLinkAndKeepsThePermissions) {
     Memory memory;
     ASSERT_TRUE(MemLoadFile(memory, folder.bank()).ok);
     memory(0)[F("sA")] = -1;
+    memory.storedSinceRead[0] = true;
     ASSERT_TRUE(MemSaveFile(memory, folder.bank()).ok);
 
     EXPECT_TRUE(std::filesystem::is_symlink(folder.bank()));
@@ -190,7 +192,8 @@ TEST(BankFile, ASaveWritesThroughASymbolicLinkAndKeepsThePermissions) {
 TEST(BankFile, ANewBankGetsTheUsualPermissionsOfANewFile) {
     TempFolder folder;
     const mode_t mask = ::umask(022);
-    ASSERT_TRUE(MemSaveFile(Memory{}, folder.bank()).ok);
+    Memory memory;
+    ASSERT_TRUE(MemSaveFile(memory, folder.bank()).ok);
     ::umask(mask);
     struct stat st {};
     ASSERT_EQ(::stat(folder.bank().c_str(), &st), 0);
@@ -225,10 +228,7 @@ TEST(BankFileFailure, ABankThatCannotBeReadLeavesTheSlotsZeroAndIsNeverOverwritt
     const Bytes old = Pattern(kBankBytes, 6);
     WriteBytes(folder.bank(), old);
     // The user's own file, writable but not readable: a save could destroy it.
-    if (::geteuid() == 0 && ::chown(folder.bank().c_str(), 65534, 65534) != 0)
-        GTEST_SKIP() << "cannot give the file away";
-    ::chmod(folder.bank().c_str(), 0200);
-    ::chmod(folder.path().c_str(), 0777);
+    if (!GiveBankToOrdinaryUser(folder, 0200)) GTEST_SKIP() << "cannot give the file away";
     const auto run = AsOrdinaryUser([&] {
         Memory memory;
         memory(1).words[0] = 3;
@@ -307,6 +307,182 @@ TEST(BankFileFailure, AWriteThatCannotFinishLeavesTheOldBankWholeAndNoNewFileBeh
     EXPECT_EQ(folder.names().size(), 1u);
 }
 
+// The bank is shared ground: panels that run at the same time on one file.
+
+// Panels (processes) that store into one bank at the same moments: each save writes its own
+// slot into the file as it is then, so no store is lost whatever the order of the saves.
+TEST(SharedBankFile, SavesOfPanelsRunningAtOnceKeepEveryPanelsStores) {
+    TempFolder folder;
+    const Bytes foreign = Pattern(kBankBytes + 500, 12);
+    WriteBytes(folder.bank(), foreign);
+    constexpr int kPanels = 4;
+    constexpr int kStores = 40;
+    std::vector<pid_t> panels;
+    for (int panel = 0; panel < kPanels; ++panel) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Memory memory;
+            bool ok = MemLoadFile(memory, folder.bank()).ok;
+            for (int n = 1; n <= kStores && ok; ++n) {
+                memory(panel).words[0] = static_cast<std::int16_t>(n);
+                memory.storedSinceRead[static_cast<std::size_t>(panel)] = true;
+                ok = MemSaveFile(memory, folder.bank()).ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        panels.push_back(child);
+    }
+    for (pid_t child : panels) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    Bytes expected = foreign;
+    for (int panel = 0; panel < kPanels; ++panel)
+        expected[panel * kRecordBytes] = kStores, expected[panel * kRecordBytes + 1] = 0;
+    EXPECT_EQ(ReadBytes(folder.bank()), expected);
+    EXPECT_EQ(folder.names().size(), 1u);
+}
+
+// Another panel's save shows in this one's memory when it reads the changes: the slots it did not
+// store since take the file's, those it stored and could not save yet stay its own.
+TEST(SharedBankFile, ReadingTheChangesTakesAnotherPanelsStoresAndKeepsThisPanelsUnsavedOnes) {
+    TempFolder folder;
+    WriteBytes(folder.bank(), Pattern(kBankBytes, 13));
+    Memory mine, other;
+    ASSERT_TRUE(MemLoadFile(mine, folder.bank()).ok);
+    ASSERT_TRUE(MemLoadFile(other, folder.bank()).ok);
+    mine(1).words[0] = 11; // stored here, not saved yet
+    mine.storedSinceRead[1] = true;
+
+    MemReadChanges(mine, folder.bank()); // nothing changed yet
+    EXPECT_EQ(mine(1).words[0], 11);
+    EXPECT_EQ(mine(2), other(2));
+
+    other(1).words[0] = 21;
+    other(2).words[0] = 22;
+    other.storedSinceRead[1] = other.storedSinceRead[2] = true;
+    ASSERT_TRUE(MemSaveFile(other, folder.bank()).ok);
+    MemReadChanges(mine, folder.bank());
+    EXPECT_EQ(mine(1).words[0], 11);
+    EXPECT_EQ(mine(2).words[0], 22);
+    // This panel's save comes later, so its store of slot 1 is the last one.
+    ASSERT_TRUE(MemSaveFile(mine, folder.bank()).ok);
+    Memory after;
+    ASSERT_TRUE(MemLoadFile(after, folder.bank()).ok);
+    EXPECT_EQ(after(1).words[0], 11);
+    EXPECT_EQ(after(2).words[0], 22);
+    EXPECT_EQ(after.records, mine.records);
+}
+
+// Leftovers of killed saves: the name's process decides, whether it still runs.
+TEST(BankFileLeftovers, TheNewFilesOfSavesWhoseProcessIsGoneAreRemovedAtLoadAndAtSave) {
+    TempFolder folder;
+    const pid_t gone = [] {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        return child;
+    }();
+    const pid_t running = ::getppid();
+    const std::string bank = kBankFileName;
+    const std::string own = std::to_string(::getpid()), dead = std::to_string(gone);
+    const struct {
+        std::string name;
+        bool stays;
+    } files[] = {
+        {bank + ".new-" + dead + "-1", false},
+        {bank + ".new-" + dead + "-17", false},
+        {bank + ".new-" + std::to_string(running) + "-1", true},
+        {bank + ".new-" + own + "-3", true}, // this panel's own
+        {bank + ".new-" + dead + "-", true}, // not a name a save makes
+        {bank + ".new-" + dead, true},
+        {bank + ".new-x" + dead + "-1", true},
+        {bank + ".new-" + dead + "-1.txt", true},
+        {"Other.TBR.new-" + dead + "-1", true},
+    };
+    for (const auto& step : {"load", "save"}) {
+        for (const auto& f : files)
+            WriteBytes(folder.path() + "/" + f.name, Pattern(100, 14));
+        Memory memory;
+        if (std::string(step) == "load")
+            ASSERT_TRUE(MemLoadFile(memory, folder.bank()).ok);
+        else
+            ASSERT_TRUE(MemSaveFile(memory, folder.bank()).ok);
+        const auto names = folder.names();
+        for (const auto& f : files)
+            EXPECT_EQ(std::count(names.begin(), names.end(), f.name), f.stays ? 1 : 0) << step << ": " << f.name;
+    }
+}
+
+// A bank the user may not write (its owner made it read-only) is not replaced, although the
+// folder would let a new file be renamed over it.
+TEST(BankFileFailure, AWriteProtectedBankInAWritableFolderIsNeverReplaced) {
+    TempFolder folder;
+    const Bytes old = Pattern(kBankBytes, 15);
+    WriteBytes(folder.bank(), old);
+    if (!GiveBankToOrdinaryUser(folder, 0444)) GTEST_SKIP() << "cannot give the file away";
+    const auto run = AsOrdinaryUser([&] {
+        Memory memory;
+        const auto loaded = MemLoadFile(memory, folder.bank());
+        memory(0)[F("sA")] = 1;
+        memory.storedSinceRead[0] = true;
+        const auto saved = MemSaveFile(memory, folder.bank());
+        return std::string(loaded.ok ? "loaded" : "not loaded") + "\n" + (saved.ok ? "saved" : "not saved") + "\n" +
+               saved.message;
+    });
+    if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
+    EXPECT_NE(run.out.find("loaded\nnot saved\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"" + folder.bank() + "\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("write-protected"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadBytes(folder.bank()), old);
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.bank().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(folder.names().size(), 1u);
+}
+
+// The system calls of a save, recorded in their order: the new file reaches the disk whole
+// before it is renamed over the bank, and the rename reaches it through the folder.
+std::vector<std::string>* gDiskLog = nullptr;
+
+std::string Named(int fd) {
+    struct stat st {};
+    ::fstat(fd, &st);
+    if (S_ISDIR(st.st_mode)) return "folder";
+    const auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd));
+    return path.filename().string() + " of " + std::to_string(st.st_size) + " bytes";
+}
+
+TEST(BankFileCrashSafety, ASaveFlushesTheNewFileThenRenamesItThenFlushesTheFolder) {
+    TempFolder folder;
+    WriteBytes(folder.bank(), Pattern(kBankBytes, 16));
+    std::vector<std::string> log;
+    gDiskLog = &log;
+    auto& calls = ReplacementDiskCalls();
+    const DiskCalls real = calls;
+    calls.fsync = [](int fd) {
+        gDiskLog->push_back("fsync " + Named(fd));
+        return ::fsync(fd);
+    };
+    calls.rename = [](const char* from, const char* to) {
+        gDiskLog->push_back("rename " + std::filesystem::path(from).filename().string() + " over " +
+                            std::filesystem::path(to).filename().string());
+        return ::rename(from, to);
+    };
+    Memory memory;
+    const bool saved = MemSaveFile(memory, folder.bank()).ok;
+    calls = real;
+    gDiskLog = nullptr;
+    ASSERT_TRUE(saved);
+    const std::string temp = std::string(kBankFileName) + ".new-" + std::to_string(::getpid()) + "-";
+    ASSERT_EQ(log.size(), 3u) << ::testing::PrintToString(log);
+    EXPECT_TRUE(log[0].starts_with("fsync " + temp) && log[0].ends_with(" of 21504 bytes")) << log[0];
+    EXPECT_TRUE(log[1].starts_with("rename " + temp) && log[1].ends_with(" over Default.TBR")) << log[1];
+    EXPECT_EQ(log[2], "fsync folder");
+}
+
 // A save killed at any moment leaves the old bank or the new one, whole.
 TEST(BankFileCrashSafety, ASaveKilledAtRandomMomentsLeavesTheOldOrTheNewBankWhole) {
     TempFolder folder;
@@ -317,6 +493,8 @@ TEST(BankFileCrashSafety, ASaveKilledAtRandomMomentsLeavesTheOldOrTheNewBankWhol
             first(slot).words[w] = static_cast<std::int16_t>(slot * 100 + static_cast<int>(w));
             second(slot).words[w] = static_cast<std::int16_t>(-1 - slot * 100 - static_cast<int>(w));
         }
+    first.storedSinceRead.fill(true);
+    second.storedSinceRead.fill(true);
     const Bytes firstBytes = EncodeBank(first, foreign);
     const Bytes secondBytes = EncodeBank(second, foreign);
     WriteBytes(folder.bank(), firstBytes);
@@ -328,8 +506,10 @@ TEST(BankFileCrashSafety, ASaveKilledAtRandomMomentsLeavesTheOldOrTheNewBankWhol
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (unsigned n = 0;; ++n)
-                MemSaveFile(n % 2 ? first : second, folder.bank());
+            for (unsigned n = 0;; ++n) {
+                Memory memory = n % 2 ? first : second;
+                MemSaveFile(memory, folder.bank());
+            }
         }
         ::usleep(std::uniform_int_distribution<unsigned>(0, 15000)(random));
         ::kill(child, SIGKILL);

@@ -58,6 +58,38 @@ TEST(RecallOrder, SetsEachOfThe48PatchControlsOnce) {
     EXPECT_EQ(kRecallOrder[47], "cBP");
 }
 
+// Each word of the record holds its own number, so that two fields read from each other's
+// place show: the controls as the file's record table places them.
+TEST(Recall, TakesEachControlFromItsOwnPlaceInTheBankFile) {
+    MemoryRig rig;
+    Bytes file(kBankBytes, 0);
+    for (std::size_t w = 0; w < kPatchFieldCount; ++w)
+        file[6 * 1024 + 2 * w] = static_cast<std::uint8_t>(w + 1);
+    WriteBytes(rig.folder.bank(), file);
+    ASSERT_TRUE(rig.memory.LoadBank().ok);
+    rig.memory.MemRecall(6);
+    // Envelope sliders show 127 minus the stored number.
+    const char* envelopes[] = {"sA",  "sD",  "sS",  "sR",  "sA1", "sD1", "sS1", "sR1",
+                               "sA2", "sD2", "sS2", "sR2", "sA3", "sD3", "sS3", "sR3"};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(rig.panel.slider(envelopes[i]).Value(), 127 - (i + 1)) << envelopes[i];
+    EXPECT_EQ(rig.panel.textBox("tNoteOffset").Text(), "17");
+    const std::pair<const char*, int> direct[] = {{"sDetune2", 18}, {"sDetune3", 19}, {"sResonance", 20},
+                                                  {"sCutoff", 21},  {"sFDepth", 49},  {"sVolume", 51}};
+    for (const auto& [control, value] : direct)
+        EXPECT_EQ(rig.panel.slider(control).Value(), value) << control;
+    const char* boxes[] = {"cLP",     "cHP",   "cBP",      "cSaw",     "cTri",   "cSquare", "cNoise",
+                           "cSaw1",   "cTri1", "cSquare1", "cNoise1",  "cSaw2",  "cTri2",   "cSquare2",
+                           "cNoise2", "cSaw3", "cTri3",    "cSquare3", "cNoise3"};
+    for (int i = 0; i < 19; ++i)
+        EXPECT_EQ(rig.panel.checkBox(boxes[i]).Value(), 22 + i) << boxes[i];
+    const char* filterEnvelope[] = {"sFA", "sFD", "sFS", "sFR"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(rig.panel.slider(filterEnvelope[i]).Value(), 127 - (45 + i)) << filterEnvelope[i];
+    EXPECT_EQ(rig.panel.checkBox("cReverse").Value(), 50);
+    EXPECT_EQ(rig.panel.checkBox("cHold").Value(), 52);
+}
+
 TEST(Recall, ASlotNeverStoredClearsThePanel) {
     MemoryRig rig;
     rig.panel.buttonArray("kMemLoad").userClick(0);
@@ -117,6 +149,7 @@ TEST(Store, ReadsEachControlByItsRuleAndSendsNothing) {
     rig.panel.slider("sA2").setValue(100); // envelope: 127 - 100
     rig.panel.slider("sCutoff").setValue(16383);
     rig.panel.checkBox("cSquare3").setValue(1);
+    rig.panel.checkBox("cHold").setValue(1);
     rig.take();
     rig.panel.buttonArray("kMemStore").userClick(3);
     EXPECT_TRUE(rig.take().empty());
@@ -126,6 +159,7 @@ TEST(Store, ReadsEachControlByItsRuleAndSendsNothing) {
     EXPECT_EQ(rig.slot(3)[F("cSquare3")], 1);
     EXPECT_EQ(rig.slot(3)[F("cLP")], 1);
     EXPECT_EQ(rig.slot(3)[F("tNoteOffset")], 48);
+    EXPECT_EQ(rig.slot(3)[F("cHold")], 1);
     EXPECT_EQ(rig.platform.log, (std::vector<std::string>{"busy", "default pointer", "events"}));
 }
 
@@ -213,6 +247,12 @@ TEST(Recall, SendsTheChangedControlsInRecallOrderAndThenTheWholePatch) {
              r[F("cReverse")] = 1;
          },
          {{CC, 14, 64}, {CC, 22, 127}, {CC, 40, 0}, {CC, 40, 4}}},
+        {"resonance before cutoff",
+         [](PatchRecord& r) {
+             r[F("sResonance")] = 90;
+             r[F("sCutoff")] = 300;
+         },
+         {{CC, 14, 90}, {224, 44, 2}}},
         {"cutoff and detune",
          [](PatchRecord& r) {
              r[F("sDetune3")] = 5;
@@ -320,6 +360,127 @@ TEST(StoreFailure, ABankFileThatWasNeverReadIsNotWrittenOverByAStore) {
     std::copy_n(ReadBytes(rig.folder.bank()).begin(), kPatchRecordBytes, expected.begin());
     EXPECT_EQ(ReadBytes(rig.folder.bank()), expected);
     EXPECT_EQ(expected[F("tNoteOffset").offset], 48);
+}
+
+// Panels on one bank file: what one stores is neither taken back by another's save nor hidden from
+// another's recall.
+TEST(SharedBank, EveryPanelsStoresStayAndARecallGivesTheLastStoreOfAny) {
+    MemoryRig a, b;
+    const Bytes foreign = Pattern(kBankBytes + 200, 17);
+    WriteBytes(a.folder.bank(), foreign);
+    b.platform.folder = a.folder.path();
+    ASSERT_TRUE(a.memory.LoadBank().ok);
+    ASSERT_TRUE(b.memory.LoadBank().ok);
+    auto storeResonance = [](MemoryRig& rig, int slot, int value) {
+        rig.panel.slider("sResonance").setValue(value);
+        rig.panel.buttonArray("kMemStore").userClick(slot);
+    };
+    auto fileResonance = [&](int slot) { return ReadBytes(a.folder.bank())[slot * 1024 + F("sResonance").offset]; };
+    auto recalled = [](MemoryRig& rig, int slot) {
+        rig.panel.slider("sResonance").setValue(1);
+        rig.panel.buttonArray("kMemLoad").userClick(slot);
+        return rig.panel.slider("sResonance").Value();
+    };
+
+    storeResonance(b, 3, 33);
+    storeResonance(a, 5, 55);
+    EXPECT_EQ(fileResonance(3), 33);
+    EXPECT_EQ(fileResonance(5), 55);
+    EXPECT_EQ(recalled(a, 3), 33);
+    EXPECT_EQ(recalled(b, 5), 55);
+
+    storeResonance(a, 3, 66); // the later store of the same slot counts
+    EXPECT_EQ(recalled(b, 3), 66);
+    storeResonance(b, 7, 77);
+    ASSERT_TRUE(a.memory.SaveBank().ok); // "Ende" writes the bank too
+    EXPECT_EQ(fileResonance(7), 77);
+    EXPECT_EQ(fileResonance(3), 66);
+    ASSERT_TRUE(b.memory.SaveBank().ok);
+    EXPECT_EQ(fileResonance(3), 66);
+    EXPECT_EQ(fileResonance(5), 55);
+
+    // Every other byte is the file's as it was.
+    Bytes expected = ReadBytes(a.folder.bank());
+    for (int slot : {3, 5, 7})
+        std::copy_n(foreign.begin() + slot * 1024, kPatchRecordBytes, expected.begin() + slot * 1024);
+    EXPECT_EQ(expected, foreign);
+    EXPECT_TRUE(a.platform.problems.empty());
+    EXPECT_TRUE(b.platform.problems.empty());
+}
+
+// A bank its owner made read-only: Store and "Ende" tell the user and leave it as it is.
+TEST(StoreFailure, AWriteProtectedBankIsNotReplacedAndThePanelGoesOn) {
+    TempFolder shared;
+    const Bytes old = Pattern(kBankBytes, 18);
+    WriteBytes(shared.bank(), old);
+    if (!GiveBankToOrdinaryUser(shared, 0444)) GTEST_SKIP() << "cannot give the file away";
+    const auto run = AsOrdinaryUser([&] {
+        MemoryRig rig;
+        rig.platform.folder = shared.path();
+        const bool loaded = rig.memory.LoadBank().ok;
+        rig.panel.slider("sResonance").setValue(77);
+        rig.panel.buttonArray("kMemStore").userClick(4);
+        rig.panel.slider("sResonance").setValue(1);
+        rig.panel.buttonArray("kMemLoad").userClick(4);
+        const bool kept = rig.panel.slider("sResonance").Value() == 77;
+        const bool ended = rig.memory.SaveBank().ok;
+        std::string out = std::string(loaded ? "loaded" : "not loaded") + (kept ? ", kept" : ", lost") +
+                          (ended ? ", saved at the end" : "") + "\n";
+        for (const auto& line : rig.platform.log)
+            if (line.starts_with("problem")) out += line + "\n";
+        for (const auto& message : rig.platform.problems)
+            out += message + "\n";
+        return out;
+    });
+    if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
+    EXPECT_TRUE(run.out.starts_with("loaded, kept\nproblem\nproblem before end\n")) << run.out;
+    EXPECT_NE(run.out.find("\"" + shared.bank() + "\" was not saved: it is write-protected"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(ReadBytes(shared.bank()), old);
+    EXPECT_EQ(shared.names().size(), 1u);
+}
+
+// A copy whose bank lives in the user's data folder starts from the bank beside its executable
+// until it has one of its own; the first save makes that one, the other is never written.
+TEST(StarterBank, IsReadWhileThereIsNoBankOfTheUsersOwnAndTheFirstSaveCopiesItWhole) {
+    MemoryRig rig;
+    TempFolder program;
+    rig.platform.starterFolder = program.path();
+    const Bytes starter = Pattern(kBankBytes + 300, 19);
+    WriteBytes(program.bank(), starter);
+
+    ASSERT_TRUE(rig.memory.LoadBank().ok);
+    EXPECT_FALSE(std::filesystem::exists(rig.folder.bank()));
+    Memory fromStarter;
+    DecodeBank(starter, fromStarter);
+    EXPECT_EQ(rig.memory.memory().records, fromStarter.records);
+
+    rig.panel.buttonArray("kMemStore").userClick(2);
+    Bytes expected = starter;
+    const Bytes own = ReadBytes(rig.folder.bank());
+    ASSERT_EQ(own.size(), expected.size());
+    std::copy_n(own.begin() + 2 * 1024, kPatchRecordBytes, expected.begin() + 2 * 1024);
+    EXPECT_EQ(own, expected);
+    EXPECT_NE(own[2 * 1024 + F("tNoteOffset").offset], starter[2 * 1024 + F("tNoteOffset").offset]);
+    EXPECT_EQ(ReadBytes(program.bank()), starter);
+
+    // From now on the user's own bank is the one read.
+    WriteBytes(program.bank(), Pattern(kBankBytes, 20));
+    ASSERT_TRUE(rig.memory.LoadBank().ok);
+    Memory fromOwn;
+    DecodeBank(own, fromOwn);
+    EXPECT_EQ(rig.memory.memory().records, fromOwn.records);
+    EXPECT_TRUE(rig.platform.problems.empty());
+}
+
+TEST(StarterBank, OneThatCannotBeReadLeavesTheUsualStartWithAnEmptyBankOfTheUsersOwn) {
+    MemoryRig rig;
+    TempFolder program;
+    rig.platform.starterFolder = program.path();
+    std::filesystem::create_directory(program.bank());
+    ASSERT_TRUE(rig.memory.LoadBank().ok);
+    EXPECT_EQ(std::filesystem::file_size(rig.folder.bank()), 0u);
+    EXPECT_EQ(rig.memory.memory().records, Memory{}.records);
 }
 
 } // namespace

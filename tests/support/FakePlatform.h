@@ -47,6 +47,7 @@ public:
         throw ApplicationEnded{};
     }
     std::string ApplicationFolder() const override { return folder; }
+    std::string StarterBankFolder() const override { return starterFolder; }
     void Sleep(int milliseconds) override { SleepUntil(now + std::chrono::milliseconds(milliseconds)); }
     Clock::time_point Now() const override { return now; }
     // Records how long the thread was held, in whole milliseconds (0 for a deadline already
@@ -71,6 +72,7 @@ public:
     void whenEventsRun(std::function<void()> action) { queued.push_back(std::move(action)); }
 
     std::string folder = ".";
+    std::string starterFolder;
     Clock::time_point now{};
     std::deque<std::function<void()>> queued;
     std::vector<std::string> log;

@@ -78,6 +78,7 @@ inline MidiSystemPorts Alsa(std::vector<std::string> ports) {
     return {"ALSA", MidiSystemKind::AlsaSequencer, true, std::move(ports)};
 }
 inline MidiSystemPorts NoAlsa() { return {"ALSA", MidiSystemKind::AlsaSequencer, false, {}}; }
+inline MidiSystemPorts NoJack() { return {"JACK", MidiSystemKind::Jack, false, {}}; }
 inline MidiSystemPorts Jack(std::vector<std::string> ports) {
     return {"JACK", MidiSystemKind::Jack, true, std::move(ports)};
 }

@@ -42,14 +42,13 @@ JackOutput::JackOutput(std::string clientName)
 JackOutput::~JackOutput() { close(); }
 
 std::optional<std::vector<std::string>> JackOutput::list() {
-    if (connection_.serverGone()) forget();
+    if (connection_.serverGone()) close();
     return connection_.list();
 }
 
 bool JackOutput::open(const std::string& portName) {
     // Every port gets a client of its own: nothing of the last connection stays.
-    if (active_) close();
-    if (connection_.serverGone()) forget();
+    if (active_ || connection_.serverGone()) close();
     jack_client_t* client = connection_.client();
     if (!client || !queue_->ring) return false;
     if (!activate() || jack_connect(client, jack_port_name(port_), portName.c_str()) != 0) {
@@ -118,16 +117,13 @@ void JackOutput::drain() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-void JackOutput::forget() {
+void JackOutput::close() {
+    if (connected_ && !connection_.serverGone()) drain();
+    // The process callback has stopped once the client is freed; only then does the port go.
+    connection_.disconnect();
     port_ = nullptr;
     active_ = false;
     connected_ = false;
-}
-
-void JackOutput::close() {
-    if (connected_ && !connection_.serverGone()) drain();
-    forget();
-    connection_.disconnect();
 }
 
 } // namespace tambrel

@@ -39,9 +39,6 @@ public:
 private:
     struct Queue;
     static int Process(std::uint32_t frames, void* self);
-    // Stops using the client of a server that went away; the client is freed by the next
-    // connection or the close.
-    void forget();
     bool activate();
     void drain();
 

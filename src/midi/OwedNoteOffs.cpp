@@ -35,10 +35,4 @@ std::vector<std::uint32_t> OwedNoteOffs::messages() const {
     return offs;
 }
 
-bool OwedNoteOffs::empty() const {
-    for (const auto& notes : owed_)
-        if (notes.any()) return false;
-    return true;
-}
-
 } // namespace tambrel

@@ -17,7 +17,6 @@ public:
     // The Note Offs owed now, packed, by channel and note. Each stays owed until a Note Off of its
     // note reaches the port.
     std::vector<std::uint32_t> messages() const;
-    bool empty() const;
 
 private:
     static constexpr int kChannels = 16;

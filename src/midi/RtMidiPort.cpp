@@ -1,6 +1,7 @@
 #include "midi/RtMidiPort.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "midi/RtMidiApis.h"

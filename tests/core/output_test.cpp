@@ -198,7 +198,10 @@ TEST(Output, AMidiSystemThatAppearsAfterTheStartOpensTheChosenPortOrTheDeviceAnd
         {"nothing chosen: device 1", {}, {jack}, "e2e:capture"},
         {"a device number", OutputChoice::FromText("2"), {jack}, "j:2"},
         {"a port name", {"j:2", std::nullopt}, {{NoAlsa(), Jack({"e2e:decoy"})}, jack}, "j:2"},
-        {"the server before its clients", {}, {{NoAlsa(), Jack({})}, {NoAlsa(), Jack({"e2e:decoy"})}, jack}, "e2e:capture"},
+        {"the server before its clients",
+         {},
+         {{NoAlsa(), Jack({})}, {NoAlsa(), Jack({"e2e:decoy"})}, jack},
+         "e2e:capture"},
         {"the ALSA sequencer loaded", {}, {{Alsa({"Midi Through 14:0", "Synth 20:0"}), NoJack()}}, "Synth 20:0"},
     };
     for (const auto& c : cases) {

@@ -102,7 +102,8 @@ bool OutputPort::portsChanged(PortLists lists) {
             if (auto index = IndexNow(lists_, *current_)) {
                 current_->index = *index;
             } else {
-                // Gone (unplugged, its client ended, its server stopped): what is left of the connection leads nowhere.
+                // Gone (unplugged, its client ended, its server stopped): what is left of the
+                // connection leads nowhere.
                 system_.closePort();
                 current_.reset();
                 await(state_.port);

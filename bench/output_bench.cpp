@@ -27,9 +27,10 @@ class StampingSystem final : public tambrel::PortSystem {
 public:
     tambrel::PortLists listPorts() override { return {{"bench", tambrel::MidiSystemKind::Other, true, {"0", "1"}}}; }
     bool openPort(const tambrel::PortRef&) override { return true; }
-    void send(std::uint32_t) override {
+    bool deliver(std::uint32_t) override {
         last = Clock::now();
         ++count;
+        return true;
     }
     void closePort() override {}
     Clock::time_point last;

@@ -52,7 +52,11 @@ void OutputControl::choose(const PortRef& port) {
 void OutputControl::panic() { Panic(midi_); }
 
 void OutputControl::reached(bool opened) {
-    if (opened) SendAllParameters(panel_, midi_);
+    if (!opened) return;
+    // Notes released while the port was away end first; then the port gets what the panel shows.
+    for (const std::uint32_t noteOff : port_.owedNoteOffs())
+        midi_.MidiSend(Unpack(noteOff));
+    SendAllParameters(panel_, midi_);
 }
 
 } // namespace tambrel

@@ -17,8 +17,9 @@ std::string OutputCaption(const OutputState& state);
 std::string PortListText(const PortLists& lists);
 
 // What the user does with the output while the panel runs. Whenever the panel reaches a port
-// anew (the awaited port came back, the user chose another), the synthesizer gets the whole patch,
-// so that it matches what the panel shows.
+// anew (the awaited port came back, a MIDI system appeared, the user chose another), the
+// synthesizer gets the Note Offs it is owed and then the whole patch, so that it matches what the
+// panel shows and no note hangs.
 class OutputControl {
 public:
     using Remember = std::function<void(const std::string& portName)>;

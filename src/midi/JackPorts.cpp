@@ -3,41 +3,71 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <algorithm>
+#include <mutex>
+
 namespace tambrel {
 
 namespace {
+
 void Quiet(const char*) {}
+
+// Every connection of the panel's, whatever thread owns it. When a client opens while clients of a
+// server that went away are still allocated, the JACK library frees those itself, under their
+// owners' feet (whose one close then crashes); so no client opens while another one waits for its
+// owner to free it.
+std::mutex gConnectionsMutex;
+std::vector<const JackPorts*> gConnections;
+
 } // namespace
 
-JackPorts::JackPorts(std::string clientName) : clientName_(std::move(clientName)) {}
+JackPorts::JackPorts(std::string clientName) : clientName_(std::move(clientName)) {
+    std::lock_guard lock(gConnectionsMutex);
+    gConnections.push_back(this);
+}
 
-JackPorts::~JackPorts() { disconnect(); }
+JackPorts::~JackPorts() {
+    disconnect();
+    std::lock_guard lock(gConnectionsMutex);
+    gConnections.erase(std::find(gConnections.begin(), gConnections.end(), this));
+}
 
 void JackPorts::QuietenLibrary() {
     jack_set_error_function(&Quiet);
     jack_set_info_function(&Quiet);
 }
 
-bool JackPorts::connect() {
+jack_client_t* JackPorts::client() {
+    if (serverGone()) disconnect();
+    if (client_) return client_;
+    std::lock_guard lock(gConnectionsMutex);
+    const bool othersToFree = std::any_of(gConnections.begin(), gConnections.end(), [this](const JackPorts* other) {
+        return other != this && other->serverGone_;
+    });
+    if (othersToFree) return nullptr; // tried again at the next list, once they are freed
     jack_status_t status{};
     client_ = jack_client_open(clientName_.c_str(), JackNoStartServer, &status);
-    if (!client_) return false;
+    if (!client_) return nullptr;
     serverGone_ = false;
+    // Only a flag: the callback runs on a thread of the library's, as a signal handler would.
     jack_on_shutdown(
         client_, [](void* self) { static_cast<JackPorts*>(self)->serverGone_ = true; }, this);
-    return true;
+    return client_;
 }
 
 void JackPorts::disconnect() {
-    if (client_) jack_client_close(client_);
+    if (!client_) return;
+    std::lock_guard lock(gConnectionsMutex);
+    jack_client_close(client_);
     client_ = nullptr;
+    serverGone_ = false;
 }
 
 std::optional<std::vector<std::string>> JackPorts::list() {
-    if (client_ && serverGone_) disconnect();
-    if (!client_ && !connect()) return std::nullopt;
+    jack_client_t* jack = client();
+    if (!jack) return std::nullopt;
     std::vector<std::string> names;
-    if (const char** ports = jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput)) {
+    if (const char** ports = jack_get_ports(jack, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput)) {
         for (const char** p = ports; *p; ++p)
             names.emplace_back(*p);
         jack_free(static_cast<void*>(ports));

@@ -9,9 +9,10 @@ struct _jack_client;
 
 namespace tambrel {
 
-// Lists JACK's MIDI input ports, in the order the RtMidi port lists them, through a JACK client
-// that never activates: unlike an RtMidi object, which runs a callback in every JACK cycle, it
-// costs nothing while nobody lists.
+// A connection to the JACK server that lists its MIDI input ports, in the order the RtMidi port
+// lists them. The client never activates on its own: unlike an RtMidi object, which runs a
+// callback in every JACK cycle, it costs nothing while nobody lists. When the server goes away
+// the client is never called again, apart from the one close that frees it.
 class JackPorts {
 public:
     explicit JackPorts(std::string clientName);
@@ -22,14 +23,19 @@ public:
     // Empty when no JACK server can be reached; a server that started since is found again.
     std::optional<std::vector<std::string>> list();
 
+    // The client, connected now if it was not; null when no server can be reached. A client whose
+    // server went away is freed first and a new one is tried.
+    _jack_client* client();
+    // True once the server of the client has gone away; the client then waits to be freed.
+    bool serverGone() const { return client_ && serverGone_; }
+    // Frees the client (whether its server still runs or not).
+    void disconnect();
+
     // The JACK library prints on the standard error when no server runs; the panel reports nothing
     // for the port (its caption tells the state). Call before any thread uses JACK.
     static void QuietenLibrary();
 
 private:
-    bool connect();
-    void disconnect();
-
     std::string clientName_;
     _jack_client* client_ = nullptr;
     std::atomic<bool> serverGone_{false};

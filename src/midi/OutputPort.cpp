@@ -20,6 +20,13 @@ std::optional<std::size_t> IndexNow(const PortLists& lists, const PortRef& port)
     return static_cast<std::size_t>(it - names.begin());
 }
 
+// True when a MIDI system that was missing in `before` is there in `now`.
+bool SystemAppeared(const PortLists& before, const PortLists& now) {
+    for (std::size_t s = 0; s < now.size(); ++s)
+        if (now[s].available && (s >= before.size() || !before[s].available)) return true;
+    return false;
+}
+
 } // namespace
 
 OutputChoice OutputChoice::FromText(std::string_view text) {
@@ -57,21 +64,27 @@ bool OutputPort::connect(int deviceId) {
         auto port = FindPort(lists_, choice_.name);
         if (!port || !openRef(*port)) await(choice_.name);
     } else {
-        const int device = choice_.device.value_or(deviceId);
-        state_ = {OutputStatus::NoOutput, {}};
-        for (std::size_t s = 0; s < lists_.size() && device >= 0; ++s) {
-            const auto n = static_cast<std::size_t>(device);
-            if (n < lists_[s].ports.size() && openRef({s, n, lists_[s].ports[n]})) break;
-        }
+        device_ = choice_.device.value_or(deviceId);
+        openDevice(device_);
     }
     // Nothing opened: let go of whatever the systems keep from listing.
     if (!current_) system_.closePort();
     return current_.has_value();
 }
 
+bool OutputPort::openDevice(int device) {
+    state_ = {OutputStatus::NoOutput, {}};
+    if (device < 0) return false;
+    const auto n = static_cast<std::size_t>(device);
+    for (std::size_t s = 0; s < lists_.size(); ++s)
+        if (n < lists_[s].ports.size() && openRef({s, n, lists_[s].ports[n]})) return true;
+    return false;
+}
+
 void OutputPort::send(std::uint32_t message) {
-    if (tap_) tap_->record(message, current_.has_value());
-    system_.send(message);
+    const bool delivered = system_.deliver(message);
+    if (tap_) tap_->record(message, delivered);
+    owed_.sent(message, delivered);
 }
 
 void OutputPort::close() {
@@ -81,6 +94,7 @@ void OutputPort::close() {
 }
 
 bool OutputPort::portsChanged(PortLists lists) {
+    const bool appeared = SystemAppeared(lists_, lists);
     lists_ = std::move(lists);
     bool reopened = false;
     if (started_ && !closed_) {
@@ -88,14 +102,19 @@ bool OutputPort::portsChanged(PortLists lists) {
             if (auto index = IndexNow(lists_, *current_)) {
                 current_->index = *index;
             } else {
-                // Gone (unplugged, its client ended): what is left of the connection leads nowhere.
+                // Gone (unplugged, its client ended, its server stopped): what is left of the
+                // connection leads nowhere.
                 system_.closePort();
                 current_.reset();
                 await(state_.port);
             }
         }
-        if (!current_ && state_.status == OutputStatus::Waiting)
+        if (!current_ && state_.status == OutputStatus::Waiting) {
             if (auto port = FindPort(lists_, state_.port)) reopened = openRef(*port);
+        } else if (!current_ && state_.status == OutputStatus::NoOutput) {
+            deviceAwaited_ = deviceAwaited_ || appeared;
+            if (deviceAwaited_) reopened = openDevice(device_);
+        }
     }
     changed();
     return reopened;

@@ -9,6 +9,7 @@
 
 #include "midi/MidiPort.h"
 #include "midi/MonitorTap.h"
+#include "midi/OwedNoteOffs.h"
 #include "midi/PortSystem.h"
 
 namespace tambrel {
@@ -38,8 +39,11 @@ struct OutputState {
 
 // The panel's output port over the MIDI systems: opens the chosen port (or device n when nothing
 // is chosen), notices when that port disappears from the systems' lists and opens it again when a
-// port of that name comes back. The panel never moves to another port unasked. Every message that
-// goes out is recorded in the monitor's tap.
+// port of that name comes back; the port that device n named is followed by its name in the same
+// way. A MIDI system that appears while nothing is open (a JACK server started after the panel)
+// gets its chance: the chosen port by its name, or device n. The panel never moves to another
+// port unasked. Every message that goes out is recorded in the monitor's tap, and the Note Offs
+// that could not reach the port are kept for the next open.
 class OutputPort final : public MidiPort {
 public:
     explicit OutputPort(PortSystem& system, MonitorTap* tap = nullptr);
@@ -57,8 +61,8 @@ public:
     // After a close the output stays closed: no reconnection follows "Ende".
     void close() override;
 
-    // The systems' lists as they are now. True when this opened the awaited port again: the
-    // synthesizer then needs the whole patch.
+    // The systems' lists as they are now. True when this opened the awaited port again (or device n
+    // of a system that appeared): the synthesizer then needs the owed Note Offs and the whole patch.
     bool portsChanged(PortLists lists);
     // Lists the ports now, as the user asks for it; the same as a change of the lists.
     bool rescan() { return portsChanged(system_.listPorts()); }
@@ -70,6 +74,8 @@ public:
     // The lists as last seen.
     const PortLists& ports() const { return lists_; }
     const std::optional<PortRef>& current() const { return current_; }
+    // The Note Offs owed to the synthesizer, for the first messages after an open.
+    std::vector<std::uint32_t> owedNoteOffs() const { return owed_.messages(); }
     // Called after every change of the state or the lists.
     void setObserver(std::function<void()> observer) { observer_ = std::move(observer); }
 
@@ -77,6 +83,8 @@ private:
     // What open does apart from telling the observer: touches only the MIDI systems and this
     // object's own state, so it may run on the thread of openAhead.
     bool connect(int deviceId);
+    // Device n: port n of the first system that has that many.
+    bool openDevice(int device);
     bool openRef(const PortRef& port);
     void await(std::string name);
     void changed();
@@ -87,6 +95,11 @@ private:
     PortLists lists_;
     std::optional<PortRef> current_;
     OutputState state_;
+    int device_ = -1; // the device number to open when no port name is chosen
+    // A MIDI system appeared while no device was open: the device opens as soon as it exists
+    // (a JACK server starts before the clients whose ports it lists).
+    bool deviceAwaited_ = false;
+    OwedNoteOffs owed_;
     bool started_ = false;
     bool closed_ = false;
     std::function<void()> observer_;

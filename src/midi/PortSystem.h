@@ -34,7 +34,8 @@ struct PortRef {
 
 // The MIDI systems behind the panel's output: what ports exist, and one port open for sending.
 // Implementations catch every failure of the MIDI system: a port that will not open gives false,
-// a failed send is dropped.
+// a failed send is dropped. A system that vanishes (a JACK server that stops) leaves its port
+// unlisted; the close that follows frees what is left of it and never fails.
 class PortSystem {
 public:
     virtual ~PortSystem() = default;
@@ -42,8 +43,9 @@ public:
     // Closes the port that is open, if any, and opens `port`. The name decides when the port has
     // moved in its list since it was listed.
     virtual bool openPort(const PortRef& port) = 0;
-    // One packed short message to the open port; nowhere when none is open.
-    virtual void send(std::uint32_t message) = 0;
+    // One packed short message to the open port. False when it went nowhere: none is open, or
+    // its system has gone away since it opened.
+    virtual bool deliver(std::uint32_t message) = 0;
     virtual void closePort() = 0;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "midi/Midi.h"
+#include "midi/OwedNoteOffs.h"
 
 namespace tambrel {
 namespace {
@@ -73,6 +74,41 @@ TEST(MidiOpen, OpensTheNumberedDeviceAndSendsGoNowhereWhenItIsMissing) {
     EXPECT_FALSE(unopened.isOpen());
     unopened.MidiSend(176, 10, 0); // goes nowhere, without a trace
     unopened.MidiClose();
+}
+
+// What the output was handed, whether each message reached the port, and the Note Offs owed after.
+TEST(OwedNoteOffs, ANoteIsOwedItsNoteOffWhenItsNoteOnArrivedAndItsNoteOffDidNot) {
+    struct Sent {
+        ShortMessage message;
+        bool delivered;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Sent> sent;
+        std::vector<ShortMessage> owed;
+    };
+    const Case cases[] = {
+        {"released while lost", {{{144, 48, 64}, true}, {{128, 48, 64}, false}}, {{128, 48, 64}}},
+        {"played while lost", {{{144, 48, 64}, false}, {{128, 48, 64}, false}}, {}},
+        {"released in time", {{{144, 48, 64}, true}, {{128, 48, 64}, true}}, {}},
+        {"still held", {{{144, 48, 64}, true}}, {}},
+        {"the owed Note Off arrived", {{{144, 48, 64}, true}, {{128, 48, 64}, false}, {{128, 48, 64}, true}}, {}},
+        {"played anew since", {{{144, 48, 64}, true}, {{128, 48, 64}, false}, {{144, 48, 64}, true}}, {}},
+        {"a Note On of velocity 0 ends the note",
+         {{{144, 60, 64}, true}, {{144, 60, 0}, false}, {{144, 50, 64}, true}, {{128, 50, 64}, false}},
+         {{128, 50, 64}, {128, 60, 64}}},
+        {"on its own channel", {{{145, 48, 64}, true}, {{129, 48, 64}, false}}, {{129, 48, 64}}},
+        {"other messages are not notes", {{{176, 48, 64}, true}, {{224, 48, 64}, false}, {{128, 48, 64}, false}}, {}},
+    };
+    for (const auto& c : cases) {
+        OwedNoteOffs owed;
+        for (const auto& s : c.sent)
+            owed.sent(*PackShortMessage(s.message.status, s.message.byte1, s.message.byte2), s.delivered);
+        std::vector<ShortMessage> got;
+        for (const auto m : owed.messages())
+            got.push_back(Unpack(m));
+        EXPECT_EQ(got, c.owed) << c.what;
+    }
 }
 
 } // namespace

@@ -134,6 +134,88 @@ TEST(Output, DeviceOneThatVanishesIsAwaitedByItsNameNotByItsNumber) {
     EXPECT_EQ(rig.system.take("e2e:capture").size(), 32u);
 }
 
+// A JACK server that stops under the open port and starts again: the panel goes on, waits for the
+// port by its name (the chosen one or the one device 1 named), and on its return sends the Note Off
+// of the key let go meanwhile, then the whole patch. The Note Off is owed even when it went out
+// after the server stopped and before the watch noticed.
+TEST(Output, AServerThatStopsAndStartsAgainGetsTheOwedNoteOffsThenTheWholePatch) {
+    const PortLists running{NoAlsa(), Jack({"e2e:decoy", "e2e:capture", "out:capture"})};
+    const OutputChoice device1;
+    const OutputChoice named{"out:capture", std::nullopt};
+    for (const auto& [choice, port] : {std::pair{device1, "e2e:capture"}, std::pair{named, "out:capture"}}) {
+        OutputRig rig(running, choice);
+        rig.load();
+        ASSERT_EQ(rig.system.open->name, port);
+        auto& keys = rig.panel.buttonArray("kKey");
+        keys.userClick(1012); // ended in time: owes nothing
+        keys.userMouseDown(1000);
+        const ShortMessage held = rig.system.take(port).back();
+        ASSERT_EQ(held.status, 144);
+
+        rig.system.serverStops(1);
+        keys.userMouseUp(1000); // into the stopped server: lost
+        rig.control.portsChanged(rig.system.lists);
+        EXPECT_EQ(rig.caption(), kCaption + " - waiting for " + port);
+        EXPECT_FALSE(rig.system.open);
+        keys.userClick(1005); // its Note On went nowhere: owes nothing
+        rig.panel.slider("sResonance").userMove(7, SliderInput::Mouse);
+
+        rig.listsBecome({NoAlsa(), Jack({})}); // the server is back, its clients not yet
+        EXPECT_FALSE(rig.system.open);
+        rig.listsBecome(running);
+        EXPECT_EQ(rig.caption(), kCaption);
+        Messages expected{{128, held.byte1, 64}};
+        for (const auto& m : rig.wholePatch())
+            expected.push_back(m);
+        EXPECT_EQ(rig.system.take(port), expected);
+        EXPECT_EQ(rig.system.receivedTotal(), 0u);
+        EXPECT_EQ(rig.system.callsIntoDeadServer, 0);
+
+        // Paid once: the next return of the port gets the whole patch alone.
+        rig.listsBecome({NoAlsa(), Jack({"e2e:decoy"})});
+        rig.listsBecome(running);
+        EXPECT_EQ(rig.system.take(port), rig.wholePatch());
+    }
+}
+
+// Started while no MIDI system ran: when one appears, the panel opens what it would have opened at
+// its start, and sends the whole patch since its start-up went nowhere. A server that comes before
+// the clients whose ports it lists opens device 1 once it exists.
+TEST(Output, AMidiSystemThatAppearsAfterTheStartOpensTheChosenPortOrTheDeviceAndGetsTheWholePatch) {
+    struct Case {
+        const char* what;
+        OutputChoice choice;
+        std::vector<PortLists> steps; // the output opens at the last one
+        std::string port;
+    };
+    const PortLists jack{NoAlsa(), Jack({"e2e:decoy", "e2e:capture", "j:2"})};
+    const Case cases[] = {
+        {"nothing chosen: device 1", {}, {jack}, "e2e:capture"},
+        {"a device number", OutputChoice::FromText("2"), {jack}, "j:2"},
+        {"a port name", {"j:2", std::nullopt}, {{NoAlsa(), Jack({"e2e:decoy"})}, jack}, "j:2"},
+        {"the server before its clients",
+         {},
+         {{NoAlsa(), Jack({})}, {NoAlsa(), Jack({"e2e:decoy"})}, jack},
+         "e2e:capture"},
+        {"the ALSA sequencer loaded", {}, {{Alsa({"Midi Through 14:0", "Synth 20:0"}), NoJack()}}, "Synth 20:0"},
+    };
+    for (const auto& c : cases) {
+        OutputRig rig({NoAlsa(), NoJack()}, c.choice);
+        rig.load();
+        EXPECT_EQ(rig.caption(), kCaption + (c.choice.name.empty() ? " - no MIDI output" : " - waiting for j:2"))
+            << c.what;
+        rig.panel.slider("sResonance").userMove(7, SliderInput::Mouse);
+        for (std::size_t i = 0; i + 1 < c.steps.size(); ++i) {
+            rig.listsBecome(c.steps[i]);
+            EXPECT_FALSE(rig.system.open) << c.what;
+        }
+        rig.listsBecome(c.steps.back());
+        EXPECT_EQ(rig.caption(), kCaption) << c.what;
+        EXPECT_EQ(rig.system.opened, std::vector<std::string>{c.port}) << c.what;
+        EXPECT_EQ(rig.system.take(c.port), rig.wholePatch()) << c.what;
+    }
+}
+
 TEST(Output, APortChosenInTheMenuIsOpenedRememberedByItsSeenNameAndGetsTheWholePatch) {
     OutputRig rig({Alsa({"Synth:Synth MIDI 1 24:0"}), Jack({"e2e:decoy", "e2e:capture"})});
     rig.load();

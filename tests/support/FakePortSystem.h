@@ -13,6 +13,8 @@
 namespace tambrel::testing {
 
 // MIDI systems whose port lists a test sets; each port keeps what it received while it was open.
+// A system's server can stop under an open port: the port is then unlisted, nothing sent reaches
+// it, and any call into it but the one close that frees it is counted as a fault.
 class FakePortSystem final : public PortSystem {
 public:
     PortLists listPorts() override {
@@ -20,6 +22,7 @@ public:
         return lists;
     }
     bool openPort(const PortRef& port) override {
+        if (serverGone) ++callsIntoDeadServer;
         closePort();
         if (port.system >= lists.size() || refused.contains(port.name)) return false;
         const auto& names = lists[port.system].ports;
@@ -28,13 +31,24 @@ public:
         opened.push_back(port.name);
         return true;
     }
-    void send(std::uint32_t message) override {
-        if (open)
+    bool deliver(std::uint32_t message) override {
+        if (open && !serverGone) {
             received[open->name].push_back(Unpack(message));
-        else
-            ++dropped;
+            return true;
+        }
+        ++dropped;
+        return false;
     }
-    void closePort() override { open.reset(); }
+    void closePort() override {
+        open.reset();
+        serverGone = false;
+    }
+
+    // The server of system `s` stops: the system is missing from the lists it gives.
+    void serverStops(std::size_t s) {
+        lists[s] = {lists[s].system, lists[s].kind, false, {}};
+        serverGone = open && open->system == s;
+    }
 
     // What reached `port` since the last call.
     std::vector<ShortMessage> take(const std::string& port) {
@@ -55,6 +69,8 @@ public:
     std::vector<std::string> opened; // every successful open, in order
     std::map<std::string, std::vector<ShortMessage>> received;
     int dropped = 0;
+    bool serverGone = false; // the open port's server stopped; only its close is allowed
+    int callsIntoDeadServer = 0;
     int listings = 0;
 };
 
@@ -62,6 +78,7 @@ inline MidiSystemPorts Alsa(std::vector<std::string> ports) {
     return {"ALSA", MidiSystemKind::AlsaSequencer, true, std::move(ports)};
 }
 inline MidiSystemPorts NoAlsa() { return {"ALSA", MidiSystemKind::AlsaSequencer, false, {}}; }
+inline MidiSystemPorts NoJack() { return {"JACK", MidiSystemKind::Jack, false, {}}; }
 inline MidiSystemPorts Jack(std::vector<std::string> ports) {
     return {"JACK", MidiSystemKind::Jack, true, std::move(ports)};
 }

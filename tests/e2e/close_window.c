@@ -37,8 +37,17 @@ int main(int argc, char **argv) {
     event.type = atom(x, "WM_PROTOCOLS");
     event.data.data32[0] = atom(x, "WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(x, 0, event.window, XCB_EVENT_MASK_NO_EVENT, (const char *)&event);
-    xcb_flush(x);
+    xcb_void_cookie_t sent =
+        xcb_send_event_checked(x, 0, event.window, XCB_EVENT_MASK_NO_EVENT, (const char *)&event);
+    /* Waits until the server has taken the request: a connection closed straight after its last
+     * request may lose that request, and the window would never hear of it. */
+    xcb_generic_error_t *error = xcb_request_check(x, sent);
+    free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), NULL));
     xcb_disconnect(x);
+    if (error) {
+        fprintf(stderr, "the server refused the close request (error %d)\n", error->error_code);
+        free(error);
+        return 1;
+    }
     return 0;
 }

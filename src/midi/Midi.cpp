@@ -18,6 +18,11 @@ void Midi::MidiSend(int Status, int Byte1, int Byte2) {
     if (auto message = PackShortMessage(Status, Byte1, Byte2)) port_.send(*message);
 }
 
+void Midi::MidiSendAt(int Status, int Byte1, int Byte2, MidiClock::time_point due) {
+    if (closed_) return;
+    if (auto message = PackShortMessage(Status, Byte1, Byte2)) port_.sendAt(*message, due);
+}
+
 void Midi::MidiSend(const ShortMessage& m) { MidiSend(m.status, m.byte1, m.byte2); }
 
 void Midi::MidiClose() {

@@ -22,7 +22,7 @@ inline constexpr std::int16_t kVelocity = 64;
 std::optional<std::uint32_t> PackShortMessage(int Status, int Byte1, int Byte2);
 
 // The output routines of the panel. Every message of the system leaves through MidiSend, in call
-// order, at once: no queue, no pacing, no filter beyond the byte ranges.
+// order, at once (or at the moment it is due): no pacing, no filter beyond the byte ranges.
 class Midi {
 public:
     explicit Midi(MidiPort& port) : port_(port) {}
@@ -31,6 +31,9 @@ public:
     // Takes the full integers (every 16-bit message byte converts to them unchanged) so that the
     // range check sees the number that was formed.
     void MidiSend(int Status, int Byte1, int Byte2);
+    // The same, due on the wire at `due` rather than at once: the sequencer's notes, timed to
+    // their step. Still in call order with every other message.
+    void MidiSendAt(int Status, int Byte1, int Byte2, MidiClock::time_point due);
     // After the close nothing more goes out: the application ends right after it.
     void MidiClose();
     void MidiSend(const ShortMessage& m);

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 namespace tambrel {
+
+// The clock of the moments at which messages are due on the wire.
+using MidiClock = std::chrono::steady_clock;
 
 // The one way out to the synthesizer: a MIDI output device chosen by its number. The panel only
 // sends; nothing ever comes back. Implementations turn every platform error into "not open" and
@@ -16,6 +20,12 @@ public:
     virtual bool open(int deviceId) = 0;
     // Puts one packed short message (status in the low byte, then the two data bytes) on the wire.
     virtual void send(std::uint32_t message) = 0;
+    // The same, due on the wire at `due` (a moment already past: at once), and never before a
+    // message sent earlier. A port that cannot time its messages sends at once.
+    virtual void sendAt(std::uint32_t message, MidiClock::time_point due) {
+        (void)due;
+        send(message);
+    }
     virtual void close() = 0;
 };
 
@@ -42,8 +52,11 @@ ShortMessage Unpack(std::uint32_t message);
 class RecordingPort final : public MidiPort {
 public:
     bool open(int deviceId) override;
-    void send(std::uint32_t message) override {
-        if (openedDevice >= 0) sent.push_back(message);
+    void send(std::uint32_t message) override { sendAt(message, MidiClock::time_point{}); }
+    void sendAt(std::uint32_t message, MidiClock::time_point due) override {
+        if (openedDevice < 0) return;
+        sent.push_back(message);
+        dues.push_back(due);
     }
     void close() override {
         closed = true;
@@ -51,9 +64,14 @@ public:
     }
 
     std::vector<ShortMessage> messages() const;
-    void clear() { sent.clear(); }
+    void clear() {
+        sent.clear();
+        dues.clear();
+    }
 
     std::vector<std::uint32_t> sent;
+    // When each message of `sent` was due; the clock's zero for a message due at once.
+    std::vector<MidiClock::time_point> dues;
     int openedDevice = -1;
     bool closed = false;
     // Runs at the close, to look at what else had happened by then.

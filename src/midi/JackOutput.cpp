@@ -27,6 +27,7 @@ std::int64_t SteadyNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
 // The longest a close waits for the messages sent before it to reach the port.
 constexpr std::chrono::seconds kDrainLimit{1};
 constexpr const char* kPortName = "out";

@@ -52,6 +52,13 @@ public:
         out_.send(message);
         sendCost.push_back(Ms(Clock::now() - handed));
     }
+    // A timed message is stamped when it is handed over, as the port's own figures are.
+    void sendAt(std::uint32_t message, tambrel::MidiClock::time_point due) override {
+        const auto handed = Clock::now();
+        log.push_back({Ms(handed.time_since_epoch()), tambrel::Unpack(message)});
+        out_.sendAt(message, due);
+        sendCost.push_back(Ms(Clock::now() - handed));
+    }
     void close() override { out_.close(); }
 
     std::vector<Stamped> log;
@@ -161,11 +168,12 @@ bool IsNoteOn(const ShortMessage& m) { return m.status == tambrel::kNoteOn; }
 // Step periods and note lengths of one run of the sequencer, from its messages in order. A time
 // that is not a number marks a message that did not arrive; periods and notes with one are left out.
 void Report(const char* where, const std::vector<Stamped>& messages, double nominalMs) {
-    std::vector<double> periods, periodErrors, lengthErrors;
+    std::vector<double> periods, periodErrors, lengthErrors, onsets;
     double lastOnset = NAN;
     for (std::size_t i = 0; i < messages.size(); ++i) {
         if (!IsNoteOn(messages[i].message)) continue;
         const double onset = messages[i].ms;
+        onsets.push_back(onset);
         if (!std::isnan(onset) && !std::isnan(lastOnset)) {
             periods.push_back(onset - lastOnset);
             periodErrors.push_back(std::fabs(onset - lastOnset - nominalMs));
@@ -183,10 +191,13 @@ void Report(const char* where, const std::vector<Stamped>& messages, double nomi
     for (double p : periods)
         mean += p / static_cast<double>(periods.size());
     const Spread p = SpreadOf(periodErrors), l = SpreadOf(lengthErrors);
+    // How far the 60th step after the first lies from where the grid puts it.
+    constexpr std::size_t kDriftSteps = 60;
+    const double drift = onsets.size() > kDriftSteps ? onsets[kDriftSteps] - onsets[0] - kDriftSteps * nominalMs : NAN;
     std::printf("  %-8s %4zu periods  mean %8.3f ms  error %+7.3f ms (%+6.3f %%)  |period error| p50 %6.3f p99 %6.3f "
-                "max %6.3f ms  |note length - 150| p50 %6.3f p99 %6.3f max %6.3f ms\n",
+                "max %6.3f ms  |note length - 150| p50 %6.3f p99 %6.3f max %6.3f ms  drift over 60 steps %+7.3f ms\n",
                 where, periods.size(), mean, mean - nominalMs, 100.0 * (mean - nominalMs) / nominalMs, p.p50, p.p99,
-                p.max, l.p50, l.p99, l.max);
+                p.max, l.p50, l.p99, l.max, drift);
 }
 
 // The peer's time of each message the port sent, matched in order; not a number where the peer

@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
 # Runs the sequencer benchmark in a real window on a virtual X display, sending through a private
-# JACK server (dummy driver) to the capture client of the end-to-end tests, and prints its figures.
-# It takes about two minutes at 100 steps per speed; it is not part of the test run.
+# JACK server (dummy driver) to the capture client of the end-to-end tests, and prints its figures:
+# once on a quiet machine, once with every core busy (one busy loop per core at normal priority).
+# It takes about four minutes at 100 steps per speed; it is not part of the test run.
 #
-# Usage: bench/sequencer_bench.sh [BUILD_DIR [STEPS]]
+# Usage: bench/sequencer_bench.sh [BUILD_DIR [STEPS [RUNS]]]
 #   BUILD_DIR  a build with tests (default build-test), holding bin/tambrel_sequencer_bench and
 #              bin/tambrel_jack_capture
 #   STEPS      steps per speed, at least 100 for figures worth reading (default 100)
+#   RUNS       "quiet loaded" (default), or one of them
 # Environment: E2E_JACK_PERIOD (frames per JACK cycle, default 128 here).
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=${1:-build-test}
 steps=${2:-100}
+
+# Each run in a shell of its own, with its own JACK server, display and capture.
+if [[ -z ${SEQUENCER_BENCH_RUN:-} ]]; then
+    rc=0
+    for run in ${3:-quiet loaded}; do
+        echo "=== $run ==="
+        SEQUENCER_BENCH_RUN=$run "${BASH_SOURCE[0]}" "$build" "$steps" || rc=1
+    done
+    exit $rc
+fi
 bench=$build/bin/tambrel_sequencer_bench
 capture=$build/bin/tambrel_jack_capture
 
@@ -32,10 +44,17 @@ _e2e_start_app() {
     _e2e_register_pid "$E2E_APP_PID"
     _e2e_poll 200 "$E2E_APP_PID" _e2e_find_window || e2e_fail "the benchmark's window did not appear"
 }
+if [[ $SEQUENCER_BENCH_RUN == loaded ]]; then
+    source "$here/busy_load.sh"
+    # Bounded: three speeds of STEPS steps of at most 530 ms each, and the start.
+    busy_load_start $((steps * 2 + 60))
+    for pid in "${BUSY_LOAD_PIDS[@]}"; do _e2e_register_pid "$pid"; done
+fi
 e2e_run_start
 wait "$E2E_APP_PID"
 rc=$?
 E2E_APP_PID=""
+[[ $SEQUENCER_BENCH_RUN == loaded ]] && busy_load_stop
 cat "$E2E_RUN_DIR/app.log"
 [[ $rc -eq 0 ]] || { tail -n 20 "$E2E_RUN_DIR/app.err"; exit 1; }
 exit 0

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace tambrel {
@@ -15,11 +16,18 @@ namespace {
 
 // One message as it waits for the process callback.
 struct QueuedMessage {
+    std::int64_t dueNs = kDueAtOnce;
     std::uint8_t length = 0;
     std::array<std::uint8_t, 3> bytes{};
 };
 
-constexpr std::size_t kQueueBytes = 16384; // 4096 messages
+constexpr std::size_t kQueueBytes = 65536; // 4096 messages
+
+std::int64_t SteadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // The longest a close waits for the messages sent before it to reach the port.
 constexpr std::chrono::seconds kDrainLimit{1};
 constexpr const char* kPortName = "out";
@@ -65,6 +73,7 @@ bool JackOutput::activate() {
     if (!port_) return false;
     // The process callback does not run yet: the queue is the sender's alone.
     jack_ringbuffer_reset(queue_->ring);
+    client_ = client;
     sent_ = 0;
     written_ = 0;
     cycles_ = 0;
@@ -73,9 +82,10 @@ bool JackOutput::activate() {
     return true;
 }
 
-bool JackOutput::send(const std::uint8_t* bytes, std::size_t length) noexcept {
+bool JackOutput::sendAt(const std::uint8_t* bytes, std::size_t length, std::int64_t dueNs) noexcept {
     if (!connected_ || connection_.serverGone() || length == 0 || length > 3) return false;
     QueuedMessage message;
+    message.dueNs = dueNs;
     message.length = static_cast<std::uint8_t>(length);
     for (std::size_t i = 0; i < length; ++i)
         message.bytes[i] = bytes[i];
@@ -92,16 +102,37 @@ int JackOutput::Process(jack_nframes_t frames, void* arg) {
     jack_ringbuffer_t* ring = self.queue_->ring;
     std::uint64_t written = self.written_.load(std::memory_order_relaxed);
     QueuedMessage message;
+    std::optional<JackCycle> cycle; // read once, for the first timed message
+    std::uint32_t last = 0;
     while (jack_ringbuffer_read_space(ring) >= sizeof message) {
         jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&message), sizeof message);
+        if (message.dueNs != kDueAtOnce && !cycle) cycle = self.cycleNow(frames);
+        const auto offset = FrameOffset(message.dueNs, cycle.value_or(JackCycle{}), last);
+        if (!offset) break; // due in a later cycle: it and the messages behind it wait
         // A full buffer keeps the rest for the next cycle, in order.
-        if (jack_midi_event_write(buffer, 0, message.bytes.data(), message.length) == ENOBUFS) break;
+        if (jack_midi_event_write(buffer, *offset, message.bytes.data(), message.length) == ENOBUFS) break;
         jack_ringbuffer_read_advance(ring, sizeof message);
+        last = *offset;
         ++written;
     }
     self.written_.store(written, std::memory_order_release);
     self.cycles_.fetch_add(1, std::memory_order_release);
     return 0;
+}
+
+JackCycle JackOutput::cycleNow(jack_nframes_t frames) const {
+    const std::int64_t now = SteadyNs();
+    jack_nframes_t cycleFrames = 0;
+    jack_time_t startUs = 0, nextUs = 0;
+    float periodUs = 0;
+    if (jack_get_cycle_times(client_, &cycleFrames, &startUs, &nextUs, &periodUs) != 0 || nextUs <= startUs) {
+        const jack_nframes_t rate = jack_get_sample_rate(client_);
+        return {now, rate ? static_cast<std::int64_t>(frames) * 1'000'000'000 / rate : 0, frames};
+    }
+    // JACK's clock to the steady clock: how far into the cycle it is now, on JACK's clock.
+    const jack_time_t jackNow = jack_get_time();
+    const auto into = jackNow > startUs ? static_cast<std::int64_t>(jackNow - startUs) * 1000 : 0;
+    return {now - into, static_cast<std::int64_t>(nextUs - startUs) * 1000, frames};
 }
 
 void JackOutput::drain() {
@@ -122,6 +153,7 @@ void JackOutput::close() {
     // The process callback has stopped once the client is freed; only then does the port go.
     connection_.disconnect();
     port_ = nullptr;
+    client_ = nullptr;
     active_ = false;
     connected_ = false;
 }

@@ -81,8 +81,13 @@ bool OutputPort::openDevice(int device) {
     return false;
 }
 
-void OutputPort::send(std::uint32_t message) {
-    const bool delivered = system_.deliver(message);
+void OutputPort::send(std::uint32_t message) { handedOver(message, system_.deliver(message)); }
+
+void OutputPort::sendAt(std::uint32_t message, MidiClock::time_point due) {
+    handedOver(message, system_.deliverAt(message, due));
+}
+
+void OutputPort::handedOver(std::uint32_t message, bool delivered) {
     if (tap_) tap_->record(message, delivered);
     owed_.sent(message, delivered);
 }

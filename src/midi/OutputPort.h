@@ -58,6 +58,8 @@ public:
     void openAhead(int deviceId);
     bool open(int deviceId) override;
     void send(std::uint32_t message) override;
+    // The monitor and the owed Note Offs take a timed message when it is handed to the system.
+    void sendAt(std::uint32_t message, MidiClock::time_point due) override;
     // After a close the output stays closed: no reconnection follows "Ende".
     void close() override;
 
@@ -87,6 +89,7 @@ private:
     bool openDevice(int device);
     bool openRef(const PortRef& port);
     void await(std::string name);
+    void handedOver(std::uint32_t message, bool delivered);
     void changed();
 
     PortSystem& system_;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "midi/MidiPort.h"
+
 namespace tambrel {
 
 // The MIDI systems the panel can send through, each with its own way of naming ports.
@@ -46,6 +48,12 @@ public:
     // One packed short message to the open port. False when it went nowhere: none is open, or
     // its system has gone away since it opened.
     virtual bool deliver(std::uint32_t message) = 0;
+    // The same, due on the wire at `due`, after every message delivered before it (one delivered
+    // at once after it goes after it too). A system that cannot time its messages sends at once.
+    virtual bool deliverAt(std::uint32_t message, MidiClock::time_point due) {
+        (void)due;
+        return deliver(message);
+    }
     virtual void closePort() = 0;
 };
 

@@ -1,9 +1,11 @@
 #include "midi/RtMidiPort.h"
 
 #include <array>
+#include <chrono>
 #include <optional>
 #include <vector>
 
+#include "midi/FrameOffset.h"
 #include "midi/RtMidiApis.h"
 #ifdef TAMBREL_HAVE_JACK
 #include "midi/JackOutput.h"
@@ -15,6 +17,7 @@ public:
     std::optional<std::vector<std::string>> list() { return std::nullopt; }
     bool open(const std::string&) { return false; }
     bool send(const std::uint8_t*, std::size_t) noexcept { return false; }
+    bool sendAt(const std::uint8_t*, std::size_t, std::int64_t) noexcept { return false; }
     void close() {}
 };
 } // namespace tambrel
@@ -27,6 +30,17 @@ using rtmidi::IgnoreRtMidiError;
 
 namespace {
 
+std::array<unsigned char, 3> MessageBytes(std::uint32_t message) {
+    return {static_cast<unsigned char>(message & 0xFFu), static_cast<unsigned char>((message >> 8) & 0xFFu),
+            static_cast<unsigned char>((message >> 16) & 0xFFu)};
+}
+
+// Program Change and Channel Pressure carry one data byte; every other channel message two.
+std::size_t MessageLength(unsigned char status) {
+    const unsigned kind = status & 0xF0u;
+    return (kind == 0xC0u || kind == 0xD0u) ? 2 : 3;
+}
+
 std::unique_ptr<RtMidiOut> MakeOut(RtMidi::Api api, const std::string& clientName) {
     auto out = std::make_unique<RtMidiOut>(api, clientName);
     out->setErrorCallback(&IgnoreRtMidiError, nullptr);
@@ -35,7 +49,8 @@ std::unique_ptr<RtMidiOut> MakeOut(RtMidi::Api api, const std::string& clientNam
 
 } // namespace
 
-RtMidiPort::RtMidiPort(std::string clientName) : clientName_(std::move(clientName)) {
+RtMidiPort::RtMidiPort(std::string clientName)
+    : clientName_(std::move(clientName)), sender_([this](std::uint32_t message) { write(message); }) {
 #ifdef TAMBREL_HAVE_JACK
     jack_ = std::make_unique<JackOutput>(clientName_);
 #endif
@@ -124,22 +139,30 @@ bool RtMidiPort::openRtMidi(const PortRef& port, std::unique_ptr<RtMidiOut> out)
     return false;
 }
 
-bool RtMidiPort::deliver(std::uint32_t message) {
+bool RtMidiPort::deliver(std::uint32_t message) { return deliverTimed(message, std::nullopt); }
+
+bool RtMidiPort::deliverAt(std::uint32_t message, MidiClock::time_point due) { return deliverTimed(message, due); }
+
+bool RtMidiPort::deliverTimed(std::uint32_t message, std::optional<MidiClock::time_point> due) {
     if (!out_ && !jackOpen_) return false;
-    const std::array<unsigned char, 3> bytes{static_cast<unsigned char>(message & 0xFFu),
-                                             static_cast<unsigned char>((message >> 8) & 0xFFu),
-                                             static_cast<unsigned char>((message >> 16) & 0xFFu)};
-    // Program Change and Channel Pressure carry one data byte; every other channel message two.
-    const unsigned kind = bytes[0] & 0xF0u;
-    const std::size_t length = (kind == 0xC0u || kind == 0xD0u) ? 2 : 3;
-    if (jackOpen_) return jack_->send(bytes.data(), length);
+    if (jackOpen_) {
+        const auto bytes = MessageBytes(message);
+        const std::int64_t dueNs =
+            due ? std::chrono::duration_cast<std::chrono::nanoseconds>(due->time_since_epoch()).count() : kDueAtOnce;
+        return jack_->sendAt(bytes.data(), MessageLength(bytes[0]), dueNs);
+    }
+    // Handed over: a message that cannot go out when it is due is dropped there.
+    sender_.send(message, due.value_or(MidiClock::time_point::min()));
+    return true;
+}
+
+void RtMidiPort::write(std::uint32_t message) {
+    const auto bytes = MessageBytes(message);
     try {
-        out_->sendMessage(bytes.data(), length);
-        return true;
+        out_->sendMessage(bytes.data(), MessageLength(bytes[0]));
     } catch (const std::exception&) {
         // A failed send is dropped; the next one is tried as usual.
     }
-    return false;
 }
 
 void RtMidiPort::close() {
@@ -152,6 +175,7 @@ void RtMidiPort::closeRtMidi() {
     listed_.clear();
     description_ = "no MIDI output";
     if (!out_) return;
+    sender_.finish(); // the messages that wait go out first
     try {
         out_->closePort();
     } catch (const RtMidiError&) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "midi/MidiPort.h"
 #include "midi/PortSystem.h"
+#include "midi/TimedSender.h"
 
 class RtMidiOut;
 
@@ -19,6 +21,8 @@ class JackOutput;
 // Any error of a system leaves the port unopened, and sends then go nowhere; a system that goes
 // away while a port is open is never called again but to free what it left. As a port system it
 // lists the ports with MIDI objects apart from the one that sends, and opens a port by its name.
+// Timed messages reach JACK at their frame; on the other systems a sender thread puts them on
+// the wire at their due times, in the order sent.
 class RtMidiPort final : public MidiPort, public PortSystem {
 public:
     explicit RtMidiPort(std::string clientName);
@@ -26,11 +30,13 @@ public:
 
     bool open(int deviceId) override;
     void send(std::uint32_t message) override { deliver(message); }
+    void sendAt(std::uint32_t message, MidiClock::time_point due) override { deliverAt(message, due); }
     void close() override;
 
     PortLists listPorts() override;
     bool openPort(const PortRef& port) override;
     bool deliver(std::uint32_t message) override;
+    bool deliverAt(std::uint32_t message, MidiClock::time_point due) override;
     void closePort() override { close(); }
 
     // Which MIDI system and port the panel is talking to, for the user's information.
@@ -38,10 +44,15 @@ public:
 
 private:
     bool openRtMidi(const PortRef& port, std::unique_ptr<RtMidiOut> out);
+    // Due at once when `due` is empty.
+    bool deliverTimed(std::uint32_t message, std::optional<MidiClock::time_point> due);
+    void write(std::uint32_t message);
     void closeRtMidi();
 
     std::string clientName_;
     std::unique_ptr<RtMidiOut> out_;
+    // Writes to out_, each message at its time; finished before out_ closes.
+    TimedSender sender_;
     // The MIDI objects that made the last list, one per system in the lists' order (null where the
     // system is missing or is JACK), kept until the next open: the port opens through the object of
     // its system, so the start connects to the MIDI system once, not once to list and once to send.

@@ -178,6 +178,27 @@ TEST(Output, AServerThatStopsAndStartsAgainGetsTheOwedNoteOffsThenTheWholePatch)
     }
 }
 
+// The sequencer's notes carry their due time to the MIDI system; the monitor and the owed Note
+// Offs take them as any other message.
+TEST(Output, TimedMessagesReachTheSystemWithTheirDueTimeAndAreRecordedAndOwedLikeTheOthers) {
+    OutputRig rig({NoAlsa(), Jack({"e2e:decoy", "e2e:capture"})});
+    rig.load();
+    const std::uint64_t mark = rig.tap.total();
+    const auto due = MidiClock::now() + std::chrono::milliseconds(150);
+    rig.tambrel.midi.MidiSendAt(144, 60, 64, due);
+    rig.tambrel.midi.MidiSend(CC, 71, 5);
+    EXPECT_EQ(rig.system.take("e2e:capture"), (Messages{{144, 60, 64}, {CC, 71, 5}}));
+    EXPECT_EQ(rig.system.dues["e2e:capture"], std::vector{due});
+
+    rig.system.serverStops(1);
+    rig.tambrel.midi.MidiSendAt(128, 60, 64, due); // lost with the server
+    const auto sent = rig.tap.since(mark);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_TRUE(sent[0].delivered);
+    EXPECT_FALSE(sent[2].delivered);
+    EXPECT_EQ(rig.port.owedNoteOffs(), std::vector{*PackShortMessage(128, 60, 64)});
+}
+
 // Started while no MIDI system ran: when one appears, the panel opens what it would have opened at
 // its start, and sends the whole patch since its start-up went nowhere. A server that comes before
 // the clients whose ports it lists opens device 1 once it exists.

@@ -39,6 +39,12 @@ public:
         ++dropped;
         return false;
     }
+    // A timed message reaches the port at once; its due time is kept beside it.
+    bool deliverAt(std::uint32_t message, MidiClock::time_point due) override {
+        const bool delivered = deliver(message);
+        if (delivered) dues[open->name].push_back(due);
+        return delivered;
+    }
     void closePort() override {
         open.reset();
         serverGone = false;
@@ -68,6 +74,7 @@ public:
     std::optional<PortRef> open;
     std::vector<std::string> opened; // every successful open, in order
     std::map<std::string, std::vector<ShortMessage>> received;
+    std::map<std::string, std::vector<MidiClock::time_point>> dues; // of the timed messages received
     int dropped = 0;
     bool serverGone = false; // the open port's server stopped; only its close is allowed
     int callsIntoDeadServer = 0;

@@ -1,0 +1,91 @@
+#include "midi/TimedSender.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace tambrel {
+
+namespace {
+
+// Below a JACK server's threads, above everything of normal priority.
+constexpr int kRealtimePriority = 40;
+
+bool TakeRealtimePriority() {
+    sched_param param{};
+    param.sched_priority = kRealtimePriority;
+    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+}
+
+// Sleeps until `due` on the monotonic clock (the steady clock's on Linux), as one absolute sleep.
+void SleepUntil(MidiClock::time_point due) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(due.time_since_epoch()).count();
+    if (ns <= 0) return;
+    timespec at{};
+    at.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+    at.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+}
+
+} // namespace
+
+TimedSender::TimedSender(Write write) : write_(std::move(write)) {}
+
+TimedSender::~TimedSender() { finish(); }
+
+void TimedSender::send(std::uint32_t message, MidiClock::time_point due) {
+    const auto now = MidiClock::now();
+    std::lock_guard lock(mutex_);
+    if (waiting_.empty() && due <= now) {
+        write_(message);
+        return;
+    }
+    waiting_.push_back({message, std::min(due, now + kLongestHold)});
+    if (!thread_.joinable()) {
+        finishing_ = false;
+        thread_ = std::thread([this] { run(); });
+    }
+    wake_.notify_one();
+}
+
+void TimedSender::run() {
+    const bool realtime = TakeRealtimePriority();
+    std::unique_lock lock(mutex_);
+    realtime_ = realtime;
+    for (;;) {
+        wake_.wait(lock, [this] { return !waiting_.empty() || finishing_; });
+        if (waiting_.empty()) return;
+        // Nothing handed over later can be due before the first in line: it waits for that one.
+        const auto due = waiting_.front().due;
+        lock.unlock();
+        SleepUntil(due);
+        lock.lock();
+        const auto now = MidiClock::now();
+        while (!waiting_.empty() && waiting_.front().due <= now) {
+            write_(waiting_.front().message);
+            waiting_.pop_front();
+        }
+    }
+}
+
+void TimedSender::finish() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!thread_.joinable()) return;
+        finishing_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    thread_ = std::thread();
+}
+
+bool TimedSender::realtime() const {
+    std::lock_guard lock(mutex_);
+    return realtime_;
+}
+
+} // namespace tambrel

@@ -222,9 +222,14 @@ public:
 
     explicit Timer(int intervalMs) : Control("Timer1"), interval_(intervalMs) {}
     int interval() const { return interval_; }
-    void tick() const {
+    // `due` is when the tick fell due on its clock: a handler that keeps time goes by it rather
+    // than by the moment it runs. A tick given without one is due when it runs.
+    void tick(std::optional<TimePoint> due = std::nullopt) {
+        due_ = due;
         if (OnTimer) OnTimer();
+        due_.reset();
     }
+    std::optional<TimePoint> tickDue() const { return due_; }
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled) {
         if (enabled == enabled_) return;
@@ -243,6 +248,7 @@ private:
     int interval_;
     bool enabled_ = true;
     std::optional<TimePoint> holdEnd_;
+    std::optional<TimePoint> due_;
 };
 
 } // namespace tambrel

@@ -59,14 +59,22 @@ void Sequencer::Timer1_Timer() {
     // Once begun, the step runs to its end whatever the handlers run below change; its Note Off
     // turns off the note that its Note On turned on.
     const auto note = StepNote(step_);
-    // The note lasts 150 ms from its Note On: the hold takes in whatever time the pending events
+    // The step is due when its tick was: the steps of a run keep to their grid, and a tick that
+    // comes late shortens the hold rather than moving every later step. A step so late that its
+    // hold would be over already (the window was held up that long) is played from now, and the
+    // grid goes on from it, rather than a burst of notes without their length.
+    const auto now = platform_.Now();
+    auto due = panel_.timer().tickDue().value_or(now);
+    if (now >= due + kHold) due = now;
+    // The note lasts 150 ms from its due time: the hold takes in whatever time the pending events
     // took, and the ticks go on from its planned end.
-    const auto holdEnd = platform_.Now() + kHold;
-    if (note) midi_.MidiSend(kNoteOn, *note, kVelocity);
+    const auto holdEnd = due + kHold;
+    if (note) midi_.MidiSendAt(kNoteOn, *note, kVelocity, due);
     platform_.LetPendingEventsRun();
-    platform_.SleepUntil(holdEnd);
+    platform_.SleepUntilHandingOver(holdEnd, [&] {
+        if (note) midi_.MidiSendAt(kNoteOff, *note, kVelocity, holdEnd);
+    });
     panel_.timer().holdUntil(holdEnd);
-    if (note) midi_.MidiSend(kNoteOff, *note, kVelocity);
     platform_.LetPendingEventsRun();
     if (++step_ > kSteps) step_ = 1;
     stepUnderWay_ = false;

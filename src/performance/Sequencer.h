@@ -14,6 +14,7 @@ namespace tambrel {
 
 // The eight-step sequencer: "Learn" fills the steps from the keyboard, "Run" plays them over and
 // over on the ticks of the 20 ms timer, a step on every SeqReload-th tick, each note held 150 ms.
+// A step is due when its tick was, so the steps of a run keep to the grid of its ticks.
 // Outside Run a tick does nothing, so the timer runs only in Run and while a step is under way.
 class Sequencer {
 public:

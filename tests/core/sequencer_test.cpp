@@ -283,20 +283,26 @@ TEST_F(ScheduleTest, TickHandlerIsNotEnteredAgainFromItsOwnPendingEventPoints) {
     EXPECT_EQ(stepsPlayed(), 1);
     EXPECT_EQ(seq().TickCount(), 15);
     // The step began at 20 ms and its hold ended at 170 ms; the handler returned at 200 ms.
-    // The ticks that fell due meanwhile (170 and 190 ms) are one tick, due at once; the next
-    // keeps the phase of the hold's end.
+    // The hold's ticks count as one, due at its end; the ticks after it keep to the grid from
+    // there and come one by one as soon as the handler has returned.
     EXPECT_EQ(now(), t0 + milliseconds(200));
-    EXPECT_EQ(schedule.nextDue(), t0 + milliseconds(190));
+    EXPECT_EQ(schedule.nextDue(), t0 + milliseconds(170));
     rig.platform.queued.clear();
     schedule.wake();
     EXPECT_EQ(seq().TickCount(), 14);
-    EXPECT_EQ(schedule.nextDue(), t0 + milliseconds(210));
-
-    // Ticks missed while the event loop was held up are one tick too.
-    advance(milliseconds(100));
+    EXPECT_EQ(schedule.nextDue(), t0 + milliseconds(190));
     schedule.wake();
     EXPECT_EQ(seq().TickCount(), 13);
-    EXPECT_EQ(schedule.nextDue(), now() + milliseconds(20));
+    EXPECT_EQ(schedule.nextDue(), t0 + milliseconds(210));
+    schedule.wake(); // not due yet
+    EXPECT_EQ(seq().TickCount(), 13);
+
+    // Ticks missed while the event loop was held up are counted all the same.
+    advance(milliseconds(100));
+    for (int i = 0; i < 10; ++i)
+        schedule.wake();
+    EXPECT_EQ(seq().TickCount(), 8);
+    EXPECT_EQ(schedule.nextDue(), t0 + milliseconds(310));
 }
 
 // The note lasts 150 ms from its Note On: the hold takes in the time of the pending events
@@ -343,39 +349,111 @@ TEST_F(ScheduleTest, StepsComeAtTheHoldPlusTheRemainingTicks) {
     }
 }
 
-// The ticks after a step follow the planned end of its hold: the time that the step's pending
-// events take (a repaint of the step display) does not lengthen the step, unless the handler is
-// still running when the next step falls due, or it runs past more than one tick.
-TEST_F(ScheduleTest, PendingEventsInsideAStepDoNotMoveTheStepsThatFollow) {
-    struct Case {
-        int speed;
-        int afterNoteOnMs, afterNoteOffMs; // what the step's two pending-events points take
-        double periodMs;
-    };
-    for (const Case c : {Case{5, 3, 7, 430}, Case{0, 3, 7, 530}, Case{5, 160, 7, 430}, Case{5, 3, 19, 430},
-                         Case{5, 3, 25, 450}, Case{19, 3, 7, 157}}) {
-        Rig fresh;
-        TickSchedule clock{fresh.panel.timer(), [&] { return fresh.platform.now; }};
-        std::vector<TickSchedule::Clock::time_point> starts;
-        const auto display = fresh.panel.label("lStep").observe([&] { starts.push_back(fresh.platform.now); });
-        fresh.panel.slider("sSeqSpeed").userMove(c.speed, SliderInput::Mouse);
-        fresh.panel.option("oRun").userClick();
+// A run with every step sounding, on a schedule of its own, woken by the test as a clock would:
+// each wake `lateMs` after the tick's due time, and each of the step's two pending-events points
+// taking the time given.
+struct GridRun {
+    GridRun(int speed, int afterNoteOnMs, int afterNoteOffMs, int lateMs = 0) : late(lateMs) {
+        rig.panel.option("oLearn").userClick();
+        auto& keys = rig.panel.buttonArray("kKey");
+        for (int o = 1; o <= 8; ++o) {
+            keys.userMouseDown(1000 + o);
+            keys.userMouseUp(1000 + o);
+        }
+        rig.port.clear();
+        rig.panel.slider("sSeqSpeed").userMove(speed, SliderInput::Mouse);
+        rig.panel.option("oRun").userClick();
+        start = rig.platform.now;
         clock.start();
-        bool afterNoteOn = true;
-        std::function<void()> events = [&] {
-            fresh.platform.advance(milliseconds(afterNoteOn ? c.afterNoteOnMs : c.afterNoteOffMs));
+        events = [=, this, afterNoteOn = true]() mutable {
+            rig.platform.advance(milliseconds(afterNoteOn ? afterNoteOnMs : afterNoteOffMs));
             afterNoteOn = !afterNoteOn;
-            fresh.platform.whenEventsRun(events);
+            rig.platform.whenEventsRun(events);
         };
-        fresh.platform.whenEventsRun(events);
-        while (starts.size() < 6) {
-            fresh.platform.now = std::max(fresh.platform.now, clock.nextDue());
+        rig.platform.whenEventsRun(events);
+    }
+    // Runs until `steps` Note Ons went out.
+    void play(std::size_t steps) {
+        while (dues(On).size() < steps) {
+            rig.platform.now = std::max(rig.platform.now, clock.nextDue() + milliseconds(late));
             clock.wake();
         }
-        for (std::size_t i = 1; i < starts.size(); ++i)
-            EXPECT_DOUBLE_EQ(Ms(starts[i] - starts[i - 1]), c.periodMs)
-                << "speed " << c.speed << ", events " << c.afterNoteOnMs << " and " << c.afterNoteOffMs << " ms";
     }
+    // When the messages of this kind were due, in milliseconds from the run's start.
+    std::vector<double> dues(int status) const {
+        std::vector<double> at;
+        const auto messages = rig.port.messages();
+        for (std::size_t i = 0; i < messages.size(); ++i)
+            if (messages[i].status == status) at.push_back(Ms(rig.port.dues[i] - start));
+        return at;
+    }
+
+    Rig rig;
+    TickSchedule clock{rig.panel.timer(), [this] { return rig.platform.now; }};
+    TickSchedule::Clock::time_point start;
+    int late;
+    std::function<void()> events;
+};
+
+// The n-th step of a run falls at the run's start plus n step periods, whatever the window does
+// in between: a late tick, pending events that take longer than a tick or than the hold, a step
+// that runs past the next one's due time. Each note is due off 150 ms after it is due on.
+TEST(SequencerGrid, StepsKeepToTheGridOfTheRun) {
+    struct Case {
+        int speed;
+        int afterNoteOnMs, afterNoteOffMs, lateMs;
+        double periodMs;
+    };
+    for (const Case c : {Case{5, 3, 7, 0, 430}, Case{0, 3, 7, 0, 530}, Case{5, 160, 7, 0, 430}, Case{5, 3, 25, 0, 430},
+                         Case{5, 3, 300, 0, 430}, Case{19, 3, 7, 0, 150}, Case{20, 0, 140, 0, 150},
+                         Case{5, 0, 0, 5, 430}, Case{19, 0, 0, 3, 150}}) {
+        GridRun run(c.speed, c.afterNoteOnMs, c.afterNoteOffMs, c.lateMs);
+        run.play(12);
+        const auto ons = run.dues(On), offs = run.dues(Off);
+        ASSERT_GE(ons.size(), 12u);
+        const std::string where = "speed " + std::to_string(c.speed) + ", events " + std::to_string(c.afterNoteOnMs) +
+                                  " and " + std::to_string(c.afterNoteOffMs) + " ms, ticks " +
+                                  std::to_string(c.lateMs) + " ms late";
+        for (std::size_t n = 0; n < ons.size(); ++n) {
+            EXPECT_DOUBLE_EQ(ons[n], 20 + n * c.periodMs) << where << ", step " << n + 1;
+            if (n < offs.size()) {
+                EXPECT_DOUBLE_EQ(offs[n], ons[n] + 150) << where << ", step " << n + 1;
+            }
+        }
+    }
+}
+
+// A step that comes so late that its hold would be over already (the window was held up for
+// longer than the hold) is played from then, with its full note, and the grid goes on from it.
+TEST(SequencerGrid, StepLateByMoreThanItsHoldMovesTheGrid) {
+    GridRun run(5, 0, 0);
+    run.rig.platform.queued.clear();
+    bool heldUp = false;
+    run.rig.platform.whenEventsRun([&] {
+        run.rig.platform.whenEventsRun([&] {
+            run.rig.platform.advance(milliseconds(600)); // after step 1's Note Off
+            heldUp = true;
+        });
+    });
+    run.play(3);
+    ASSERT_TRUE(heldUp);
+    const double heldUntil = 20 + 150 + 600;
+    EXPECT_EQ(run.dues(On), (std::vector<double>{20, heldUntil, heldUntil + 430}));
+    EXPECT_EQ(run.dues(Off), (std::vector<double>{170, heldUntil + 150, heldUntil + 430 + 150}));
+}
+
+// The step's notes are timed; a message sent inside the step goes out at once and before the
+// step's Note Off.
+TEST_F(SequencerTest, MessagesSentInsideAStepGoOutAtOnceBeforeItsNoteOff) {
+    learnExample();
+    rig.take();
+    select("oRun");
+    rig.platform.advance(milliseconds(1000));
+    rig.platform.whenEventsRun([&] { play({24}); });
+    tick();
+    const auto due = rig.platform.now - milliseconds(150);
+    EXPECT_EQ(rig.sent(), (Messages{{On, 60, 64}, {On, 72, 64}, {Off, 72, 64}, {Off, 60, 64}}));
+    EXPECT_EQ(rig.port.dues, (std::vector<MidiClock::time_point>{due, {}, {}, due + milliseconds(150)}));
 }
 
 // Outside Run a tick does nothing, so the timer runs only in Run and until a step under way ends;

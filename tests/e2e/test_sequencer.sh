@@ -8,7 +8,8 @@
 #    "Idle" is selected again.
 # 3. "Run" at the initial speed 5: steps 1, 2, 4, 5, 6, 7, 8 play the notes 60,
 #    62, 48, 72, 60, 55, 120 over and over (3 is a rest), a step every 430 ms,
-#    each note 150 ms long; "Idle" ends it after the step under way.
+#    each note 150 ms long, on the grid of the run; "Idle" ends it after the
+#    step under way.
 # Timings are checked within the JACK period, the resolution of the rig (a
 # message reaches the capture at the start of a JACK cycle).
 #
@@ -100,14 +101,14 @@ awk -v tol="$period_ms" '
                 if (err > worst_period) worst_period = err
             }
         }
-        # Over the whole run the quantisation of the rig does not add up: a step that came late by a
-        # tick or more (a clock that swallows the tick due after the hold) shows here. Each step
-        # may add the time its pending events take (about a millisecond for the repaint).
+        # Over the whole run the quantisation of the rig does not add up, and the steps keep to the
+        # grid of the run: a step that came late by a tick, or steps that each add the time of
+        # their pending events (about a millisecond for the repaint), show here.
         span = s - 1
         span_err = (t[first + 2 * (played - 1)] - t[first]) - 430 * span
         if (span_err < 0) span_err = -span_err
         printf "run: %d notes over %d step periods, off by %.1f ms in all\n", played, span, span_err
-        if (span_err > tol + 1 + 1.5 * span) fail("the run as a whole is off by more than the JACK period")
+        if (span_err > tol + 1) fail("the run as a whole is off by more than the JACK period")
         printf "run: %d notes, worst |note length - 150 ms| %.1f ms, worst |step time error| %.1f ms (JACK period %.1f ms)\n", played, worst_len, worst_period, tol
         if (worst_len > tol + 1) fail("a note length is off by more than the JACK period")
         if (worst_period > tol + 1) fail("a step time is off by more than the JACK period")

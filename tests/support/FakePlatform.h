@@ -53,9 +53,15 @@ public:
     // Records how long the thread was held, in whole milliseconds (0 for a deadline already
     // past), and moves the clock on to the deadline.
     void SleepUntil(Clock::time_point deadline) override {
-        const auto held = std::chrono::floor<std::chrono::milliseconds>(std::max(deadline - now, Clock::duration{}));
-        sleeps.push_back(static_cast<int>(held.count()));
-        log.push_back("sleep " + std::to_string(held.count()));
+        recordHold(deadline);
+        now = std::max(now, deadline);
+    }
+    // One hold, recorded as SleepUntil does; the hand-over runs on the clock kHandOverLead before
+    // its end, or at once when that has passed.
+    void SleepUntilHandingOver(Clock::time_point deadline, const std::function<void()>& handOver) override {
+        recordHold(deadline);
+        now = std::max(now, deadline - kHandOverLead);
+        handOver();
         now = std::max(now, deadline);
     }
     void advance(Clock::duration by) { now += by; }
@@ -80,6 +86,13 @@ public:
     std::vector<std::string> problems;
     int eventRuns = 0;
     bool ended = false;
+
+private:
+    void recordHold(Clock::time_point deadline) {
+        const auto held = std::chrono::floor<std::chrono::milliseconds>(std::max(deadline - now, Clock::duration{}));
+        sleeps.push_back(static_cast<int>(held.count()));
+        log.push_back("sleep " + std::to_string(held.count()));
+    }
 };
 
 } // namespace tambrel::testing

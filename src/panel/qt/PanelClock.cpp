@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
+
+#include "platform/Platform.h"
 
 namespace tambrel {
 
@@ -12,7 +13,7 @@ using std::chrono::milliseconds;
 
 PanelClock::PanelClock(Timer& timer, QObject* parent)
     : QObject(parent), schedule_(
-                           timer, [] { return TickSchedule::Clock::now(); }, [this] { arm(); }) {
+                           timer, [] { return TickSchedule::Clock::now(); }, [this] { arm(); }, kHandOverLead) {
     clock_.setSingleShot(true);
     clock_.setTimerType(Qt::PreciseTimer);
     connect(&clock_, &QTimer::timeout, this, &PanelClock::onTimeout);
@@ -24,10 +25,6 @@ void PanelClock::start() {
 }
 
 void PanelClock::onTimeout() {
-    // The timer counts in whole milliseconds and is armed for the last whole one before the tick
-    // falls due; the fraction left is waited here, so ticks come on time rather than up to a
-    // millisecond late.
-    if (schedule_.running()) std::this_thread::sleep_until(schedule_.nextDue());
     schedule_.wake();
     arm();
 }
@@ -39,7 +36,10 @@ void PanelClock::arm() {
         clock_.stop();
         return;
     }
-    const auto left = std::chrono::floor<milliseconds>(schedule_.nextDue() - TickSchedule::Clock::now());
+    // One wake a tick: the timer counts in whole milliseconds and fires up to one late, so it is
+    // armed for the first whole millisecond at or after the wake, which the lead before the due
+    // moment takes in. A tick's handler goes by its due moment, not by when it runs.
+    const auto left = std::chrono::ceil<milliseconds>(schedule_.nextWake() - TickSchedule::Clock::now());
     clock_.start(std::max(left, milliseconds(0)));
 }
 

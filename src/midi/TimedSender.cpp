@@ -2,10 +2,10 @@
 
 #include <pthread.h>
 #include <sched.h>
-#include <time.h>
 
 #include <algorithm>
-#include <cerrno>
+
+#include "platform/PreciseWait.h"
 
 namespace tambrel {
 
@@ -18,17 +18,6 @@ bool TakeRealtimePriority() {
     sched_param param{};
     param.sched_priority = kRealtimePriority;
     return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
-}
-
-// Sleeps until `due` on the monotonic clock (the steady clock's on Linux), as one absolute sleep.
-void SleepUntil(MidiClock::time_point due) {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(due.time_since_epoch()).count();
-    if (ns <= 0) return;
-    timespec at{};
-    at.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-    at.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-    }
 }
 
 } // namespace
@@ -62,7 +51,7 @@ void TimedSender::run() {
         // Nothing handed over later can be due before the first in line: it waits for that one.
         const auto due = waiting_.front().due;
         lock.unlock();
-        SleepUntil(due);
+        WaitUntilPrecisely(due);
         lock.lock();
         const auto now = MidiClock::now();
         while (!waiting_.empty() && waiting_.front().due <= now) {

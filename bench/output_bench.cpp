@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/MessageMeaning.h"
+#include "midi/MessageMeaning.h"
 #include "app/QtPlatform.h"
 #include "app/Tambrel.h"
 #include "midi/OutputPort.h"

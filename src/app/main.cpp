@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "app/CommandLine.h"
-#include "app/MessageMeaning.h"
+#include "midi/MessageMeaning.h"
 #include "app/OutputControl.h"
-#include "app/OutputSettings.h"
+#include "app/Settings.h"
 #include "app/QtPlatform.h"
 #include "app/Tambrel.h"
 #include "midi/MonitorTap.h"

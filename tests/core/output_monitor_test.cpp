@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/MessageMeaning.h"
+#include "midi/MessageMeaning.h"
 #include "midi/Midi.h"
 #include "midi/MonitorTap.h"
 #include "midi/OutputPort.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "performance/TickSchedule.h"
+#include "panel/TickSchedule.h"
 #include "support/Rig.h"
 
 namespace tambrel::testing {

@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "panel/Controls.h"
-#include "performance/TickSchedule.h"
+#include "panel/TickSchedule.h"
 
 namespace tambrel {
 

@@ -1,4 +1,4 @@
-#include "performance/TickSchedule.h"
+#include "panel/TickSchedule.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "app/MessageMeaning.h"
+#include "midi/MessageMeaning.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "app/OutputSettings.h"
+#include "app/Settings.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -27,12 +27,24 @@ bool Usable(const QString& path) {
 
 } // namespace
 
-OutputChoice RememberedOutput() {
+QVariant RememberedSetting(const char* key) {
     const QString path = SettingsPath();
     if (!QFileInfo(path).isFile()) return {};
     QSettings settings(path, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError) return {};
-    const QVariant value = settings.value(kOutputKey);
+    return settings.value(key);
+}
+
+void RememberSetting(const char* key, const QVariant& value) {
+    const QString path = SettingsPath();
+    if (!Usable(path)) return;
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setValue(key, value);
+    settings.sync();
+}
+
+OutputChoice RememberedOutput() {
+    const QVariant value = RememberedSetting(kOutputKey);
     if (value.typeId() != QMetaType::QString) return {};
     const std::string name = value.toString().trimmed().toStdString();
     if (name.empty()) return {};
@@ -40,12 +52,6 @@ OutputChoice RememberedOutput() {
     return {name, std::nullopt};
 }
 
-void RememberOutput(const std::string& portName) {
-    const QString path = SettingsPath();
-    if (!Usable(path)) return;
-    QSettings settings(path, QSettings::IniFormat);
-    settings.setValue(kOutputKey, QString::fromStdString(portName));
-    settings.sync();
-}
+void RememberOutput(const std::string& portName) { RememberSetting(kOutputKey, QString::fromStdString(portName)); }
 
 } // namespace tambrel

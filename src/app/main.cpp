@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/CommandLine.h"
+#include "app/KeySettings.h"
 #include "midi/MessageMeaning.h"
 #include "app/OutputControl.h"
 #include "app/Settings.h"
@@ -15,6 +16,7 @@
 #include "midi/PortWatch.h"
 #include "midi/RtMidiLister.h"
 #include "midi/RtMidiPort.h"
+#include "panel/qt/KeyboardView.h"
 #include "panel/qt/Messages.h"
 #include "panel/qt/MonitorWindow.h"
 #include "panel/qt/PanelClock.h"
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
     OutputControl output(port, tambrel.panel, tambrel.midi, &RememberOutput);
 
     tambrel.Form_Load();
+    KeyboardView keys(window, tambrel.panel, tambrel.keyboard, RememberedComputerKeysPlay(), &RememberComputerKeysPlay);
 
     // Made when first opened: until then the monitor costs nothing but the tap.
     std::unique_ptr<MonitorWindow> monitor;
@@ -86,6 +89,7 @@ int main(int argc, char** argv) {
                            },
                        .more =
                            [&](QMenu& more) {
+                               keys.fillMenu(more);
                                QObject::connect(
                                    more.addAction(QStringLiteral("Bank file")), &QAction::triggered, &window,
                                    [&] { ShowBankFile(QString::fromStdString(tambrel.memory.BankPath()), &window); });

@@ -8,6 +8,7 @@
 
 #include "panel/ControlNames.h"
 #include "panel/qt/PanelStyle.h"
+#include "panel/qt/PianoKey.h"
 #include "panel/qt/Widgets.h"
 
 namespace tambrel {
@@ -141,7 +142,7 @@ QWidget* PanelWindow::create(const LayoutRow& entry, QWidget* parent) {
     case ControlKind::ArrayButton: {
         auto& array = panel_.buttonArray(entry.array);
         if (entry.array == "kKey") {
-            auto* key = new KeyButton(array, entry.index, parent);
+            auto* key = MakeKeyButton(array, entry.index, parent);
             key->setText(Q(entry.caption));
             return key;
         }

@@ -58,7 +58,7 @@ protected:
 // the release wherever the pointer is then. When something takes the mouse from a key that is
 // down (a popup menu, another window becoming active, the window hiding), the key is released
 // then, since its own release will never come. The space bar does nothing.
-class KeyButton final : public QPushButton {
+class KeyButton : public QPushButton {
 public:
     KeyButton(ButtonArray& keys, int index, QWidget* parent);
 

@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
                            [&] {
                                if (!monitor)
                                    monitor = std::make_unique<MonitorWindow>(tap, &MessageMeaning, started, &window);
+                               monitor->setPanic([&] { output.panic(); });
                                monitor->open(window);
                            },
                        .more =

@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 
 #include "panel/ControlNames.h"
+#include "panel/qt/Accessibility.h"
 #include "panel/qt/PanelStyle.h"
 #include "panel/qt/PianoKey.h"
 #include "panel/qt/Widgets.h"
@@ -41,6 +42,7 @@ QRect ToPixels(const Rect& t) {
 PanelWindow::PanelWindow(Panel& panel, SentValue sentValue, QWidget* parent)
     : QWidget(parent), panel_(panel), sentValue_(std::move(sentValue)) {
     setWindowTitle(kWindowCaption);
+    InstallPanelAccessibility();
     setFixedSize(kClientWidthTwips / kTwipsPerPixel, kClientHeightTwips / kTwipsPerPixel);
     for (const auto& entry : Layout()) {
         QWidget* parentWidget = entry.parent.empty() ? this : widgets_.at(entry.parent);
@@ -89,10 +91,12 @@ QWidget* PanelWindow::create(const LayoutRow& entry, QWidget* parent) {
     case ControlKind::Slider: {
         auto& model = panel_.slider(entry.name);
         auto* w = new PanelSlider(model, parent);
-        w->setTipText([this, &model, name = entry.name, shortName = Q(ShortNameOf(entry.name))] {
+        w->setSentValue([this, &model, name = entry.name] {
             const auto sent = sentValue_ ? sentValue_(name) : std::nullopt;
-            return shortName + ' ' + QString::number(sent.value_or(model.Value()));
+            return sent.value_or(model.Value());
         });
+        w->setTipText(
+            [w, shortName = Q(ShortNameOf(entry.name))] { return shortName + ' ' + QString::number(w->sentValue()); });
         views_.push_back(model.observe([w] { w->mirror(); }));
         return w;
     }

@@ -33,11 +33,11 @@ private:
     PanelSlider* slider() const { return static_cast<PanelSlider*>(object()); }
 };
 
-using OptionButton = ModelDrivenButton<QRadioButton>;
+using PanelOption = ModelDrivenButton<QRadioButton>;
 
 class OptionAccessible final : public QAccessibleWidget {
 public:
-    explicit OptionAccessible(OptionButton* button) : QAccessibleWidget(button, QAccessible::RadioButton) {}
+    explicit OptionAccessible(PanelOption* button) : QAccessibleWidget(button, QAccessible::RadioButton) {}
 
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
@@ -58,23 +58,30 @@ public:
     }
 
 private:
-    OptionButton* button() const { return static_cast<OptionButton*>(object()); }
+    PanelOption* button() const { return static_cast<PanelOption*>(object()); }
 };
 
 QAccessibleInterface* PanelAccessible(const QString&, QObject* object) {
     if (auto* slider = dynamic_cast<PanelSlider*>(object)) return new SliderAccessible(slider);
-    if (auto* option = dynamic_cast<OptionButton*>(object)) return new OptionAccessible(option);
+    if (auto* option = dynamic_cast<PanelOption*>(object)) return new OptionAccessible(option);
     return nullptr;
 }
 
 } // namespace
 
-void InstallPanelAccessibility() {
+void ServePanelAccessibility(QWidget& window) {
     static const bool installed = [] {
         QAccessible::installFactory(&PanelAccessible);
         return true;
     }();
     (void)installed;
+    // While assistive technology listens, a control's interface can be made as the toolkit builds
+    // its base, before it is the panel's: the next query makes it afresh.
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!dynamic_cast<PanelSlider*>(w) && !dynamic_cast<PanelOption*>(w)) continue;
+        if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(w))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
 }
 
 void TellAssistantsTheValue(PanelSlider& slider) {

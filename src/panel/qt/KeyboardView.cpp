@@ -134,6 +134,10 @@ bool KeyboardView::eventFilter(QObject* watched, QEvent* event) {
         if (inWindow(watched) && static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
             computer_.releaseAll();
         return false;
+    case QEvent::WindowDeactivate:
+    case QEvent::Hide:
+        if (watched == &window_) computer_.releaseAll();
+        return false;
     default:
         return false;
     }

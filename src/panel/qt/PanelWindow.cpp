@@ -42,7 +42,6 @@ QRect ToPixels(const Rect& t) {
 PanelWindow::PanelWindow(Panel& panel, SentValue sentValue, QWidget* parent)
     : QWidget(parent), panel_(panel), sentValue_(std::move(sentValue)) {
     setWindowTitle(kWindowCaption);
-    InstallPanelAccessibility();
     setFixedSize(kClientWidthTwips / kTwipsPerPixel, kClientHeightTwips / kTwipsPerPixel);
     for (const auto& entry : Layout()) {
         QWidget* parentWidget = entry.parent.empty() ? this : widgets_.at(entry.parent);
@@ -57,6 +56,7 @@ PanelWindow::PanelWindow(Panel& panel, SentValue sentValue, QWidget* parent)
     for (const auto& entry : Layout())
         if (entry.raised) widgets_.at(entry.name)->raise();
     setTabOrder();
+    ServePanelAccessibility(*this);
     QWidget* ende = widgets_.at("kEnde");
     ende->setFocus();
 }

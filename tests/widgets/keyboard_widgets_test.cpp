@@ -17,6 +17,7 @@
 #include "panel/qt/WindowPlace.h"
 #include "sound/ControllerMap.h"
 #include "support/Rig.h"
+#include "support/WindowBack.h"
 
 namespace tambrel::testing {
 namespace {
@@ -165,13 +166,7 @@ TEST_F(KeyboardWidgetTest, ComputerKeysThatAreDownAreReleasedWhenThePanelStopsGe
         QCoreApplication::processEvents();
         EXPECT_EQ(rig.take(), (Messages{{On, 72, 64}, {Off, 72, 64}})) << c.taker;
 
-        while (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top != &window) top->close();
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(GiveBackTheKeys(window));
         window.widget("kEnde")->setFocus();
         keyEvent(QEvent::KeyRelease, Qt::Key_Z); // its own key-up, later, ends nothing more
         EXPECT_TRUE(rig.take().empty()) << c.taker;

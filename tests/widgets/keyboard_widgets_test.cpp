@@ -4,7 +4,12 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
+
+#include "app/KeySettings.h"
 
 #include "midi/MessageMeaning.h"
 #include "midi/Panic.h"
@@ -208,6 +213,19 @@ TEST_F(KeyboardWidgetTest, SlidersTellTheValueTheySendAndModeButtonsAreRadioButt
         EXPECT_EQ(option->state().checked, std::string(name) == "oIdle") << name;
     }
     EXPECT_EQ(window.widget("sA2")->accessibleName(), "Oscillator 2, VCA Envelope, A");
+}
+
+TEST(ComputerKeysSetting, OnAtFirstAndRemembered) {
+    const QTemporaryDir dir;
+    const auto configHome =
+        qEnvironmentVariableIsSet("XDG_CONFIG_HOME") ? std::optional(qgetenv("XDG_CONFIG_HOME")) : std::nullopt;
+    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+    EXPECT_TRUE(RememberedComputerKeysPlay());
+    RememberComputerKeysPlay(false);
+    EXPECT_FALSE(RememberedComputerKeysPlay());
+    RememberComputerKeysPlay(true);
+    EXPECT_TRUE(RememberedComputerKeysPlay());
+    configHome ? qputenv("XDG_CONFIG_HOME", *configHome) : qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(MonitorPlace, BesideThePanelWhereThereIsRoomAndAlwaysOnTheScreen) {

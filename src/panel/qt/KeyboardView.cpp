@@ -48,7 +48,9 @@ KeyboardView::KeyboardView(PanelWindow& window, Panel& panel, Keyboard& keyboard
             });
     // A note that began or ended repaints its key only: the message has gone out already.
     keyboard_.sounding.Changed = [this](int note) {
-        if (PianoKey* k = key(static_cast<int>(std::int64_t{note} - keyboard_.NoteOffset()))) k->update();
+        const std::int64_t offset = std::int64_t{note} - keyboard_.NoteOffset();
+        if (offset < 0 || offset >= kKeyCount) return;
+        if (PianoKey* k = key(static_cast<int>(offset))) k->update();
     };
     keyboard_.NoteOffsetChanged = [this] {
         refreshNames();

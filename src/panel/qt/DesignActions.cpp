@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -38,6 +40,22 @@ bool MovesSlider(int key) {
 }
 
 int Percent(double amount) { return static_cast<int>(amount * 100 + 0.5); }
+
+constexpr QSize kPadlockSize{9, 12};
+
+// A small padlock: a shackle over a body.
+QPixmap Padlock(const QColor& color) {
+    QPixmap pixmap(kPadlockSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 1.5));
+    painter.drawArc(QRectF(1.75, 0.75, 5.5, 7), 0, 180 * 16);
+    painter.drawLine(QPointF(1.75, 4.25), QPointF(1.75, 6));
+    painter.drawLine(QPointF(7.25, 4.25), QPointF(7.25, 6));
+    painter.fillRect(QRectF(0, 5.5, 9, 6.5), color);
+    return pixmap;
+}
 
 } // namespace
 
@@ -100,8 +118,22 @@ void DesignActions::refreshTitles() {
     for (const auto& group : kLockableGroups) {
         auto* box = qobject_cast<QGroupBox*>(window_.widget(std::string(group.frame)));
         if (!box) continue;
+        const bool locked = design_.locks().locked(group.frame);
         const QString caption = QString::fromUtf8(group.caption.data(), static_cast<qsizetype>(group.caption.size()));
-        box->setTitle(design_.locks().locked(group.frame) ? caption + QStringLiteral(" (locked)") : caption);
+        // The title line has no room for words: a padlock at its right end, and words for the
+        // screen reader and the tip.
+        auto* sign = box->findChild<QLabel*>(QStringLiteral("lockSign"), Qt::FindDirectChildrenOnly);
+        if (!sign && locked) {
+            sign = new QLabel(box);
+            sign->setObjectName(QStringLiteral("lockSign"));
+            sign->setPixmap(Padlock(box->palette().color(QPalette::WindowText)));
+            sign->setAutoFillBackground(true);
+            sign->setGeometry(box->width() - kPadlockSize.width() - 6, 0, kPadlockSize.width() + 2,
+                              kPadlockSize.height());
+            sign->setToolTip(caption + QStringLiteral(" is locked: Randomize and Mutate leave it as it is"));
+        }
+        if (sign) sign->setVisible(locked);
+        box->setAccessibleName(locked ? caption + QStringLiteral(" (locked)") : caption);
     }
 }
 

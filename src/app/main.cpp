@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     QtPlatform platform;
     Tambrel tambrel(port, platform);
     PanelWindow window(tambrel.panel, [&](std::string_view control) { return SentValueOf(tambrel.panel, control); });
-    DesignActions design(window, tambrel.design, [&] { return port.state(); }, &RememberedSetting, &RememberSetting);
+    DesignActions design(
+        window, tambrel.design, [&] { return port.state(); }, &RememberedSetting, &RememberSetting);
     port.setObserver([&] { design.refreshCaption(); });
     OutputControl output(port, tambrel.panel, tambrel.midi, &RememberOutput);
 

@@ -33,6 +33,8 @@ void Locks::setLocked(std::string_view frame, bool locked) {
     if (i >= 0) locked_[static_cast<std::size_t>(i)] = locked;
 }
 
-bool Locks::any() const { return std::ranges::any_of(locked_, [](bool l) { return l; }); }
+bool Locks::any() const {
+    return std::ranges::any_of(locked_, [](bool l) { return l; });
+}
 
 } // namespace tambrel

@@ -111,13 +111,21 @@ void ExpectSetAsRecallDoes(DesignRig& rig) {
 struct GestureCase {
     const char* what;
     std::function<void(DesignRig&)> act;
-    int steps;              // undo steps that take the panel back to where it started
-    const char* lastLabel;  // what "Undo ..." names after the gestures
+    int steps;             // undo steps that take the panel back to where it started
+    const char* lastLabel; // what "Undo ..." names after the gestures
 };
 
 const GestureCase kGestures[] = {
-    {"a drag is one step", [](DesignRig& r) { r.drag("sA2", {50, 60, 70}); }, 1, "Oscillator #2 Attack"},
-    {"a drag back to where it began is none", [](DesignRig& r) { r.drag("sA2", {50, 40}); }, 0, nullptr},
+    {"a drag is one step",
+     [](DesignRig& r) {
+         r.drag("sA2", {50, 60, 70});
+     },
+     1, "Oscillator #2 Attack"},
+    {"a drag back to where it began is none",
+     [](DesignRig& r) {
+         r.drag("sA2", {50, 40});
+     },
+     0, nullptr},
     {"a key run on one control merges",
      [](DesignRig& r) {
          for (int i = 0; i < 5; ++i)
@@ -308,7 +316,7 @@ TEST(SoundDesignTest, SendWholePatchSendsItOnceAndIsNoStep) {
 }
 
 // Controls that neither "Randomize" nor "Mutate" sets.
-const char* const kNeverMutated[] = {"sVolume", "tNoteOffset", "cHold", "cReverse",
+const char* const kNeverMutated[] = {"sVolume", "tNoteOffset", "cHold",   "cReverse",
                                      "cNoise",  "cNoise1",     "cNoise2", "cNoise3"};
 
 TEST(SoundDesignTest, MutationMovesEachSliderAtMostTheAmountAndLeavesTheRestAlone) {

@@ -5,8 +5,8 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -201,7 +201,7 @@ bool DesignActions::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        design_.Touching(name, kind == ControlKind::Slider   ? Touch::Held
+        design_.Touching(name, kind == ControlKind::Slider    ? Touch::Held
                                : kind == ControlKind::TextBox ? Touch::Text
                                                               : Touch::Click);
         break;

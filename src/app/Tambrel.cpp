@@ -6,9 +6,13 @@ Tambrel::Tambrel(MidiPort& port, Platform& platform) : Tambrel(port, platform, n
 
 Tambrel::Tambrel(MidiPort& port, Platform& platform, RandomSource& random) : Tambrel(port, platform, &random) {}
 
-Tambrel::Tambrel(MidiPort& port, Platform& platform, RandomSource* random)
+Tambrel::Tambrel(MidiPort& port, Platform& platform, RandomSource& random, RandomSource& mutation)
+    : Tambrel(port, platform, &random, &mutation) {}
+
+Tambrel::Tambrel(MidiPort& port, Platform& platform, RandomSource* random, RandomSource* mutation)
     : midi(port), memory(panel, midi, platform), keyboard(panel, midi), sequencer(panel, midi, platform, keyboard),
-      platform_(platform), sound_(panel, midi, platform, random ? *random : fixedSeedRandom_) {
+      platform_(platform), sound_(panel, midi, platform, random ? *random : fixedSeedRandom_),
+      design(panel, midi, platform, memory, sound_, mutation ? *mutation : freshRandom_) {
     panel.button("kEnde").Click = [this] { kEnde_Click(); };
 }
 
@@ -20,6 +24,7 @@ void Tambrel::Form_Load() {
     platform_.LetPendingEventsRun();
     sequencer.TakeSeqReloadFromSpeed();
     sequencer.StartAtStepOne();
+    design.Started();
 }
 
 void Tambrel::kEnde_Click() {

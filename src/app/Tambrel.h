@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/Mutation.h"
+#include "design/SoundDesign.h"
 #include "memory/MemoryHandlers.h"
 #include "midi/Midi.h"
 #include "panel/Panel.h"
@@ -21,6 +23,8 @@ public:
     Tambrel(MidiPort& port, Platform& platform);
     // With a random source of the caller's instead of the fixed-seed one.
     Tambrel(MidiPort& port, Platform& platform, RandomSource& random);
+    // With random sources of the caller's for "Randomize" and for mutations.
+    Tambrel(MidiPort& port, Platform& platform, RandomSource& random, RandomSource& mutation);
     Tambrel(const Tambrel&) = delete;
     Tambrel& operator=(const Tambrel&) = delete;
 
@@ -42,11 +46,17 @@ public:
     Sequencer sequencer;
 
 private:
-    Tambrel(MidiPort& port, Platform& platform, RandomSource* random);
+    Tambrel(MidiPort& port, Platform& platform, RandomSource* random, RandomSource* mutation = nullptr);
 
     FixedSeedRandom fixedSeedRandom_; // constructed before the handlers that may draw from it
     Platform& platform_;
     SoundHandlers sound_;
+    FreshRandom freshRandom_;
+
+public:
+    // Undo, compare, mutate and locks; made last, as it wraps the memory buttons' and
+    // "Randomize"'s handlers.
+    SoundDesign design;
 };
 
 } // namespace tambrel

@@ -16,6 +16,7 @@
 #include "midi/RtMidiLister.h"
 #include "midi/RtMidiPort.h"
 #include "panel/qt/Messages.h"
+#include "panel/qt/DesignActions.h"
 #include "panel/qt/MonitorWindow.h"
 #include "panel/qt/PanelClock.h"
 #include "panel/qt/PanelMenu.h"
@@ -64,7 +65,9 @@ int main(int argc, char** argv) {
     QtPlatform platform;
     Tambrel tambrel(port, platform);
     PanelWindow window(tambrel.panel, [&](std::string_view control) { return SentValueOf(tambrel.panel, control); });
-    port.setObserver([&] { window.setWindowTitle(QString::fromStdString(OutputCaption(port.state()))); });
+    DesignActions design(
+        window, tambrel.design, [&] { return port.state(); }, &RememberedSetting, &RememberSetting);
+    port.setObserver([&] { design.refreshCaption(); });
     OutputControl output(port, tambrel.panel, tambrel.midi, &RememberOutput);
 
     tambrel.Form_Load();
@@ -90,8 +93,10 @@ int main(int argc, char** argv) {
                                    more.addAction(QStringLiteral("Bank file")), &QAction::triggered, &window,
                                    [&] { ShowBankFile(QString::fromStdString(tambrel.memory.BankPath()), &window); });
                            },
+                       .design = [&](QMenu& entries, const QPoint& at) { design.fill(entries, at); },
                    });
     menu.install();
+    design.install();
 
     window.show();
     window.widget("kEnde")->setFocus();

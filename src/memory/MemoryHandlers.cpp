@@ -59,10 +59,12 @@ void MemoryHandlers::MemStore(int index) {
     reported(saved);
 }
 
-void MemoryHandlers::MemRecall(int index) {
+const PatchRecord& MemoryHandlers::StoredPatch(int index) {
     if (matchesFile_) MemReadChanges(memory_, BankPath());
-    SetPanelFrom(panel_, memory_(index));
+    return memory_(index);
 }
+
+void MemoryHandlers::MemRecall(int index) { SetPanelFrom(panel_, StoredPatch(index)); }
 
 void MemoryHandlers::kMemStore_Click(int Index) {
     MemStore(Index);

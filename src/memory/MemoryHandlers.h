@@ -36,6 +36,8 @@ public:
     // another one on the same bank file; each control that changes sends its own message.
     // Neither changes the pointer nor lets pending events run.
     void MemRecall(int index);
+    // Slot `index` as it was stored last, by this panel or by another one on the same bank file.
+    const PatchRecord& StoredPatch(int index);
     void kMemStore_Click(int Index);
     void kMemLoad_Click(int Index);
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # How quiet the panel is when nobody plays it, and what the sequencer costs while it runs: CPU time
-# and how often the threads wake, for the panel idle, for the panel with "Run" selected (at the
-# speed it starts with and at the top speed, no step learned, so only the steps' timing and their
-# step label show), and
-# for the floor (a bare Qt window with a MIDI output); each on a private X display and sending
-# through a private JACK server (dummy driver) to the capture client of the end-to-end tests.
+# (of every thread, and of the window's thread alone) and how often the threads wake, for the panel
+# idle, for the panel in "Run" (at the speed it starts with and at the top speed, no step learned,
+# so only the steps' timing and their step display show), and for the floor (a bare Qt window with
+# a MIDI output); each on a private X display, sending through a private JACK server (dummy
+# driver) to the capture client of the end-to-end tests.
 # It prints figures and asserts nothing.
 #
 # Usage: bench/idle.sh [BUILD_DIR [CPU_SECONDS [WAKE_SECONDS]]]

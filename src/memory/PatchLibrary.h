@@ -1,0 +1,66 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "memory/MemoryHandlers.h"
+#include "memory/MemoryNames.h"
+#include "memory/PatchRecord.h"
+#include "midi/Midi.h"
+#include "panel/Panel.h"
+#include "platform/Platform.h"
+
+namespace tambrel {
+
+// The patches beyond the 21 slots: names for the memories, patches that leave the panel and come
+// back, and other bank files. A problem with a file is told to the user through the platform's
+// message window, once; the panel goes on working behind it.
+class PatchLibrary {
+public:
+    PatchLibrary(Panel& panel, Midi& midi, Platform& platform, MemoryHandlers& memory);
+    // The bound handlers capture this object.
+    PatchLibrary(const PatchLibrary&) = delete;
+    PatchLibrary& operator=(const PatchLibrary&) = delete;
+
+    // The bank file in use.
+    std::string BankPath() const { return memory_.BankPath(); }
+    // Reads the names of the bank in use, at the start once the bank is read.
+    void LoadNames();
+    // The names file of the bank in use.
+    std::string NamesPath() const;
+    // The name of memory `index`, empty when it has none; a name another panel on the same bank
+    // gave since shows too.
+    std::string NameOf(int index);
+    // Names memory `index` (the empty name takes its name away) and saves the names. When `name`
+    // cannot be a name, says why and changes nothing.
+    std::optional<std::string> SetName(int index, const std::string& name);
+    // The memory the panel last came from or went to: the one last recalled or stored, 0 after
+    // the start.
+    int CurrentMemory() const { return current_; }
+
+    // The panel as a patch: its 48 controls as a store keeps them, each within its control's range.
+    PatchRecord PanelPatch() const;
+    // Sets the panel from a patch as a Recall does: each control that changes sends its message,
+    // then the whole patch goes out once more.
+    void ImportPatch(const PatchRecord& patch);
+
+    // Works on the bank file at `path` from now on, with its names; the panel keeps its state.
+    // False when the panel stays on its bank (the reason is told).
+    bool OpenBank(const std::string& path);
+    // Writes a copy of the bank, with its names, to `path` and works on that from now on.
+    bool SaveBankAs(const std::string& path);
+
+private:
+    bool report(const BankFileResult& result);
+    // Stores that could not be saved would be lost by a switch to another bank.
+    bool holdsUnsavedWork() const;
+
+    Panel& panel_;
+    Midi& midi_;
+    Platform& platform_;
+    MemoryHandlers& memory_;
+    MemoryNames names_;
+    int current_ = 0;
+};
+
+} // namespace tambrel

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/BankChoice.h"
 #include "app/PatchCommands.h"
 #include "app/PatchFile.h"
 #include "core/bank_fixture.h"
@@ -179,6 +180,34 @@ TEST(PatchCommands, AMemoryOfAForeignBankIsExportedAsThePanelShowsItOnceRecalled
     EXPECT_EQ(read.patch->record[PatchFieldOf("sA")], 127);
     EXPECT_EQ(read.patch->record[PatchFieldOf("cLP")], 0);
     EXPECT_EQ(read.patch->record[PatchFieldOf("tNoteOffset")], 300);
+}
+
+TEST(BankInUse, TheRememberedBankIsUsedWhileItIsThereAndTheOwnBankWhenItIsGone) {
+    TempFolder folder;
+    ::setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+    const std::string own = folder.bank();
+    const std::string other = folder.path() + "/Other.TBR";
+    EXPECT_EQ(RememberedBank(), "");
+    RememberBank(other);
+    EXPECT_EQ(RememberedBank(), other);
+
+    EXPECT_EQ(ChooseBank("", own).path, "");
+    const auto gone = ChooseBank(other, own);
+    EXPECT_EQ(gone.path, "");
+    EXPECT_NE(gone.notice.find("\"" + other + "\" used last time is gone"), std::string::npos) << gone.notice;
+    WriteBytes(other, {});
+    EXPECT_EQ(ChooseBank(other, own).path, other);
+    EXPECT_EQ(ChooseBank(other, own).notice, "");
+    WriteBytes(own, {});
+    EXPECT_EQ(ChooseBank(own, own).path, ""); // the own bank, which may start from another
+
+    // The command line works on the remembered bank.
+    Memory memory;
+    memory(2) = GoldenPatch().record;
+    WriteBytes(other, EncodeBank(memory, {}));
+    EXPECT_EQ(RunPatchCommand({PatchCommand::Kind::Export, 2, folder.path() + "/p.tbpatch"}, ChooseBank(other, own).path).exitCode, 0);
+    EXPECT_EQ(ReadPatchFile(folder.path() + "/p.tbpatch").patch->record, GoldenPatch().record);
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 } // namespace

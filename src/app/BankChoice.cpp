@@ -36,8 +36,9 @@ BankInUse ChooseBank(const std::string& remembered, const std::string& defaultPa
     // Only a bank that is gone is passed over; one that is there but cannot be read is told as
     // the start tells it, and guarded against saves.
     if (::stat(remembered.c_str(), &st) == 0 || errno != ENOENT) return {remembered, {}};
-    return {{}, "The memory bank \"" + remembered + "\" used last time is gone. The panel works on its own bank \"" +
-                    defaultPath + "\"."};
+    return {{},
+            "The memory bank \"" + remembered + "\" used last time is gone. The panel works on its own bank \"" +
+                defaultPath + "\"."};
 }
 
 void UseBankInUse(MemoryHandlers& memory, Platform& platform) {
@@ -55,10 +56,10 @@ int RunPatchCommandOnBankInUse(const PatchCommand& command, int& argc, char** ar
     const auto bank = ChooseBank(RememberedBank(), ownBank);
     if (!bank.notice.empty()) std::fprintf(stderr, "%s\n", bank.notice.c_str());
     const auto outcome =
-        bank.path.empty()
-            ? RunPatchCommand(command, ownBank,
-                              starterFolder.isEmpty() ? std::string() : starterFolder.toStdString() + "/" + kBankFileName)
-            : RunPatchCommand(command, bank.path);
+        bank.path.empty() ? RunPatchCommand(command, ownBank,
+                                            starterFolder.isEmpty() ? std::string()
+                                                                    : starterFolder.toStdString() + "/" + kBankFileName)
+                          : RunPatchCommand(command, bank.path);
     std::fputs(outcome.error.c_str(), stderr);
     return outcome.exitCode;
 }

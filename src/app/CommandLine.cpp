@@ -144,7 +144,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     };
     const bool exporting = parser.isSet(exportPatch);
     if (exporting || parser.isSet(importPatch)) {
-        if (exporting && parser.isSet(importPatch)) return usageError("--export-patch and --import-patch go one at a time.");
+        if (exporting && parser.isSet(importPatch))
+            return usageError("--export-patch and --import-patch go one at a time.");
         if (parser.isSet(list)) return usageError("--list-outputs does not go with a patch file.");
         const QStringList rest = parser.positionalArguments();
         const char* usage = exporting ? "--export-patch N FILE" : "--import-patch FILE N";
@@ -152,7 +153,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         const QString number = exporting ? parser.value(exportPatch) : rest.first();
         const QString file = exporting ? rest.first() : parser.value(importPatch);
         const auto memory = MemoryNumber(number);
-        if (!memory) return usageError("'" + number.toStdString() + "' is not a memory number from 0 to 20 (" + usage + ").");
+        if (!memory)
+            return usageError("'" + number.toStdString() + "' is not a memory number from 0 to 20 (" + usage + ").");
         if (file.isEmpty()) return usageError(std::string("The patch file's name is empty (") + usage + ").");
         result.patchCommand = PatchCommand{exporting ? PatchCommand::Kind::Export : PatchCommand::Kind::Import, *memory,
                                            file.toStdString()};

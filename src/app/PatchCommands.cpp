@@ -18,8 +18,8 @@ BankFileResult ReadBank(Memory& memory, const std::string& bankPath, const std::
         if (path.empty()) continue;
         const auto file = ReadPlainFile(path, IfMissing::Absent, kBankBytes);
         if (file.problem)
-            return {false, "Could not " + file.problem->action + " the memory bank \"" + path + "\": " +
-                               file.problem->reason + "."};
+            return {false, "Could not " + file.problem->action + " the memory bank \"" + path +
+                               "\": " + file.problem->reason + "."};
         if (!file.exists) continue;
         DecodeBank(file.bytes, memory);
         return {};
@@ -58,8 +58,8 @@ CommandOutcome ImportPatch(const PatchCommand& command, const std::string& bankP
         named = SaveNames(names, namesPath);
     }
     if (!named.ok)
-        return Refused("The patch is stored in memory " + std::to_string(command.memory) + ", but not its name: " +
-                       named.message);
+        return Refused("The patch is stored in memory " + std::to_string(command.memory) +
+                       ", but not its name: " + named.message);
     return {};
 }
 

@@ -51,7 +51,8 @@ std::string EncodePatch(const Patch& patch) {
 
 PatchRead DecodePatch(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > kPatchFileMaxBytes)
-        return Refused("it is larger than " + std::to_string(kPatchFileMaxBytes / 1024) + " KB, so it is not a patch file");
+        return Refused("it is larger than " + std::to_string(kPatchFileMaxBytes / 1024) +
+                       " KB, so it is not a patch file");
     if (std::ranges::find(bytes, 0) != bytes.end())
         return Refused("it holds binary data, as a memory bank does, not the text of a patch file");
     QJsonParseError error{};
@@ -63,7 +64,8 @@ PatchRead DecodePatch(std::span<const std::uint8_t> bytes) {
     if (!document.isObject()) return Refused("it is not a patch file: its JSON text is not an object");
     const QJsonObject file = document.object();
     if (file.value(kFormatKey).toString() != QLatin1String(kPatchFormatName))
-        return Refused(std::string("it is not a patch file: its \"") + kFormatKey + "\" is not \"" + kPatchFormatName + "\"");
+        return Refused(std::string("it is not a patch file: its \"") + kFormatKey + "\" is not \"" + kPatchFormatName +
+                       "\"");
     const auto version = WholeNumber(file.value(kVersionKey));
     if (!version) return Refused(std::string("its \"") + kVersionKey + "\" is missing or not a whole number");
     if (*version != kPatchFormatVersion)
@@ -102,8 +104,8 @@ PatchRead ReadPatchFile(const std::string& path) {
 
 std::optional<std::string> WritePatchFile(const std::string& path, const Patch& patch) {
     auto failed = [&](const FileProblem& p) {
-        return "Could not write the patch file \"" + path + "\": could not " + p.action + " \"" + p.path + "\": " +
-               p.reason + ".";
+        return "Could not write the patch file \"" + path + "\": could not " + p.action + " \"" + p.path +
+               "\": " + p.reason + ".";
     };
     std::optional<FileProblem> problem;
     const std::string target = FollowLinks(path, problem);
@@ -111,11 +113,12 @@ std::optional<std::string> WritePatchFile(const std::string& path, const Patch& 
     const auto old = ReadPlainFile(target, IfMissing::Absent, 0);
     if (old.problem) return failed(*old.problem);
     if (old.exists && !MayWrite(target))
-        return "The patch file \"" + path + "\" was not written: it is write-protected, and this user may not write it.";
+        return "The patch file \"" + path +
+               "\" was not written: it is write-protected, and this user may not write it.";
     const std::string text = EncodePatch(patch);
     std::optional<FileStamp> written;
-    const auto replaceProblem = ReplaceFile(
-        target, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), old, written);
+    const auto replaceProblem =
+        ReplaceFile(target, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), old, written);
     if (replaceProblem) return failed(*replaceProblem);
     return std::nullopt;
 }

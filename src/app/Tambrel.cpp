@@ -7,8 +7,9 @@ Tambrel::Tambrel(MidiPort& port, Platform& platform) : Tambrel(port, platform, n
 Tambrel::Tambrel(MidiPort& port, Platform& platform, RandomSource& random) : Tambrel(port, platform, &random) {}
 
 Tambrel::Tambrel(MidiPort& port, Platform& platform, RandomSource* random)
-    : midi(port), memory(panel, midi, platform), library(panel, midi, platform, memory), keyboard(panel, midi), sequencer(panel, midi, platform, keyboard),
-      platform_(platform), sound_(panel, midi, platform, random ? *random : fixedSeedRandom_) {
+    : midi(port), memory(panel, midi, platform), library(panel, midi, platform, memory), keyboard(panel, midi),
+      sequencer(panel, midi, platform, keyboard), platform_(platform),
+      sound_(panel, midi, platform, random ? *random : fixedSeedRandom_) {
     panel.button("kEnde").Click = [this] { kEnde_Click(); };
 }
 

@@ -60,8 +60,8 @@ BankFileResult MemSaveFileAs(Memory& memory, const std::string& from, const std:
     memory.storedSinceRead = {};
     memory.seen = written;
     if (replaceProblem)
-        return Failed("The memory bank " + Quoted(to) + " was written, but it may not have reached the disk: " +
-                      Because(*replaceProblem) + ".");
+        return Failed("The memory bank " + Quoted(to) +
+                      " was written, but it may not have reached the disk: " + Because(*replaceProblem) + ".");
     return {};
 }
 

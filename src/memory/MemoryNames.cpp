@@ -15,7 +15,11 @@ std::optional<std::size_t> CharactersOf(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); ++count) {
         const auto lead = static_cast<std::uint8_t>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        const std::size_t length = lead < 0x80           ? 1
+                                   : (lead >> 5) == 0x6  ? 2
+                                   : (lead >> 4) == 0xE  ? 3
+                                   : (lead >> 3) == 0x1E ? 4
+                                                         : 0;
         if (length == 0 || i + length > text.size()) return std::nullopt;
         std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
         for (std::size_t k = 1; k < length; ++k) {
@@ -65,7 +69,8 @@ std::optional<std::string> NameProblem(std::string_view name) {
     const auto characters = CharactersOf(name);
     if (!characters) return "the name is not UTF-8 text";
     for (const char c : name)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "a name is one line of text, without line breaks or tabs";
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return "a name is one line of text, without line breaks or tabs";
     if (*characters > kMemoryNameMaxCharacters)
         return "a name has at most " + std::to_string(kMemoryNameMaxCharacters) + " characters, this one has " +
                std::to_string(*characters);
@@ -154,7 +159,8 @@ BankFileResult SaveNames(MemoryNames& names, const std::string& path) {
     RemoveLeftovers(target);
     const auto old = ReadNamesFile(target);
     if (!old.decoded.problem.empty()) return notSaved(old.decoded.problem);
-    if (old.contents.exists && !MayWrite(target)) return notSaved("it is write-protected, and this user may not write it");
+    if (old.contents.exists && !MayWrite(target))
+        return notSaved("it is write-protected, and this user may not write it");
     if (old.contents.exists) {
         TakeNames(names, old.decoded.names); // other panels' names since this one last read the file
         names.seen = old.contents.stamp;
@@ -170,8 +176,9 @@ BankFileResult SaveNames(MemoryNames& names, const std::string& path) {
     names.namedSinceRead = {};
     names.seen = written;
     if (replaceProblem)
-        return Failed("The memory names " + Quoted(path) + " were written, but they may not have reached the disk: could not " +
-                      replaceProblem->action + " " + Quoted(replaceProblem->path) + ": " + replaceProblem->reason + ".");
+        return Failed("The memory names " + Quoted(path) +
+                      " were written, but they may not have reached the disk: could not " + replaceProblem->action +
+                      " " + Quoted(replaceProblem->path) + ": " + replaceProblem->reason + ".");
     return {};
 }
 

@@ -58,7 +58,8 @@ void PatchLibrary::ImportPatch(const PatchRecord& patch) {
 bool PatchLibrary::holdsUnsavedWork() const {
     const auto& stored = memory_.memory().storedSinceRead;
     const auto& named = names_.namedSinceRead;
-    return std::ranges::any_of(stored, [](bool b) { return b; }) || std::ranges::any_of(named, [](bool b) { return b; });
+    return std::ranges::any_of(stored, [](bool b) { return b; }) ||
+           std::ranges::any_of(named, [](bool b) { return b; });
 }
 
 bool PatchLibrary::OpenBank(const std::string& path) {
@@ -79,10 +80,15 @@ bool PatchLibrary::SaveBankAs(const std::string& path) {
     Memory copy = memory_.memory();
     if (!report(MemSaveFileAs(copy, from, path))) return false;
     memory_.UseBank(path, std::move(copy));
-    // The names come along: every one of them is this panel's word for the copy.
-    MemoryNames names = names_;
-    names.namedSinceRead.fill(true);
-    report(SaveNames(names, NamesPathOf(path)));
+    if (!names_.unreadNames.empty()) {
+        report({false, "The memory names were not copied to \"" + NamesPathOf(path) + "\": the names file \"" +
+                           NamesPathOf(from) + "\" could not be read (" + names_.unreadNames + ")."});
+    } else {
+        // The names come along: every one of them is this panel's word for the copy.
+        MemoryNames names = names_;
+        names.namedSinceRead.fill(true);
+        report(SaveNames(names, NamesPathOf(path)));
+    }
     LoadNames();
     return true;
 }

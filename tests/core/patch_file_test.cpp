@@ -34,7 +34,8 @@ Patch GoldenPatch() {
 Patch Extreme(bool high) {
     Patch patch{{}, high ? std::string(32, 'z') : std::string()};
     for (const auto& f : kPatchRecordLayout)
-        if (f.rule != Stored::Reserved) patch.record[f] = static_cast<std::int16_t>(high ? StoredRangeOf(f).max : StoredRangeOf(f).min);
+        if (f.rule != Stored::Reserved)
+            patch.record[f] = static_cast<std::int16_t>(high ? StoredRangeOf(f).max : StoredRangeOf(f).min);
     return patch;
 }
 
@@ -72,7 +73,8 @@ TEST(PatchFile, AFileThatIsNotSuchAPatchIsRefusedSayingWhatIsWrong) {
     Memory memory;
     memory(0) = GoldenPatch().record;
     const Bytes bank = EncodeBank(memory, {});
-    std::string huge = GoldenWith("\"values\": {", "\"padding\": \"" + std::string(kPatchFileMaxBytes, ' ') + "\", \"values\": {");
+    std::string huge =
+        GoldenWith("\"values\": {", "\"padding\": \"" + std::string(kPatchFileMaxBytes, ' ') + "\", \"values\": {");
     const std::pair<std::string, std::string> cases[] = {
         {"", "it is not a patch file: it is not JSON text"},
         {"A = 119", "it is not a patch file: it is not JSON text"},
@@ -85,10 +87,12 @@ TEST(PatchFile, AFileThatIsNotSuchAPatchIsRefusedSayingWhatIsWrong) {
         {GoldenWith("\"name\": \"Fat bass ♪\"", "\"name\": 7"), "its \"name\" is missing or not text"},
         {GoldenWith("\"name\": \"Fat bass ♪\"", "\"name\": \"a\\nb\""), "its name cannot be"},
         {GoldenWith("\"Cutoff\":", "\"Cut\":"), "the value \"Cutoff\" is missing"},
-        {GoldenWith("\"Cutoff\": ", "\"Cutoff\": 16384, \"x\": "), "the value \"Cutoff\" is 16384, outside its range 0 to 16383"},
+        {GoldenWith("\"Cutoff\": ", "\"Cutoff\": 16384, \"x\": "),
+         "the value \"Cutoff\" is 16384, outside its range 0 to 16383"},
         {GoldenWith("\"A\": ", "\"A\": -1, \"x\": "), "the value \"A\" is -1, outside its range 0 to 127"},
         {GoldenWith("\"LP\": ", "\"LP\": 2, \"x\": "), "the value \"LP\" is 2, outside its range 0 to 1"},
-        {GoldenWith("\"NoteOffset\": ", "\"NoteOffset\": 32768, \"x\": "), "the value \"NoteOffset\" is 32768, outside"},
+        {GoldenWith("\"NoteOffset\": ", "\"NoteOffset\": 32768, \"x\": "),
+         "the value \"NoteOffset\" is 32768, outside"},
         {GoldenWith("\"Volume\": ", "\"Volume\": 1.5, \"x\": "), "the value \"Volume\" is not a whole number"},
         {GoldenWith("\"Volume\": ", "\"Volume\": true, \"x\": "), "the value \"Volume\" is not a whole number"},
     };
@@ -120,7 +124,8 @@ TEST(PatchCommands, ExportWritesTheMemoryWithItsNameAndImportStoresItKeepingTheB
     // Slot 3 holds the golden patch, with reserved words of another tool.
     Memory memory;
     memory(3) = GoldenPatch().record;
-    for (int w = 40; w < 44; ++w) memory(3).words[w] = static_cast<std::int16_t>(1000 + w);
+    for (int w = 40; w < 44; ++w)
+        memory(3).words[w] = static_cast<std::int16_t>(1000 + w);
     bank = EncodeBank(memory, bank);
     WriteBytes(rig.folder.bank(), bank);
     WriteBytes(NamesPathOf(rig.folder.bank()), BytesOf("3\tFat bass ♪\n"));
@@ -205,7 +210,10 @@ TEST(BankInUse, TheRememberedBankIsUsedWhileItIsThereAndTheOwnBankWhenItIsGone) 
     Memory memory;
     memory(2) = GoldenPatch().record;
     WriteBytes(other, EncodeBank(memory, {}));
-    EXPECT_EQ(RunPatchCommand({PatchCommand::Kind::Export, 2, folder.path() + "/p.tbpatch"}, ChooseBank(other, own).path).exitCode, 0);
+    EXPECT_EQ(
+        RunPatchCommand({PatchCommand::Kind::Export, 2, folder.path() + "/p.tbpatch"}, ChooseBank(other, own).path)
+            .exitCode,
+        0);
     EXPECT_EQ(ReadPatchFile(folder.path() + "/p.tbpatch").patch->record, GoldenPatch().record);
     ::unsetenv("XDG_CONFIG_HOME");
 }

@@ -30,17 +30,17 @@ TEST(MemoryNames, ANameIsOneLineOfUpTo32CharactersOfAnyText) {
     };
     const Case cases[] = {
         {"Fat bass", true},
-        {"", true},                                   // takes the name away
-        {"Ünïcödé ♪ 低音 🎹", true},                  // non-ASCII kept
-        {std::string(32, 'x'), true},                 //
-        {std::string(32, '\xC3') + "", false},        // not UTF-8
-        {"\xC3\xA9" + std::string(31, 'x'), true},    // 32 characters, 33 bytes
-        {std::string(33, 'x'), false},                //
-        {"two\nlines", false},                        //
-        {"a\ttab", false},                            // the tab parts number from name on file
-        {"cr\r", false},                              //
-        {"\xED\xA0\x80", false},                      // a surrogate
-        {"\xC0\xAF", false},                          // an overlong form
+        {"", true},                                // takes the name away
+        {"Ünïcödé ♪ 低音 🎹", true},                // non-ASCII kept
+        {std::string(32, 'x'), true},              //
+        {std::string(32, '\xC3') + "", false},     // not UTF-8
+        {"\xC3\xA9" + std::string(31, 'x'), true}, // 32 characters, 33 bytes
+        {std::string(33, 'x'), false},             //
+        {"two\nlines", false},                     //
+        {"a\ttab", false},                         // the tab parts number from name on file
+        {"cr\r", false},                           //
+        {"\xED\xA0\x80", false},                   // a surrogate
+        {"\xC0\xAF", false},                       // an overlong form
     };
     for (const auto& c : cases)
         EXPECT_EQ(!NameProblem(c.name).has_value(), c.ok) << c.name;
@@ -57,7 +57,8 @@ TEST(MemoryNames, TheFileIsOneLinePerNamedSlotAndReadsBackAsWritten) {
     EXPECT_EQ(back.problem, "");
     EXPECT_EQ(back.names, names);
     // Written by other tools: a byte-order mark, line ends of another system, blank lines, no last line end.
-    const auto other = DecodeNames("\xEF\xBB\xBF" "7\tFat bass\r\n\r\n3\tLead");
+    const auto other = DecodeNames("\xEF\xBB\xBF"
+                                   "7\tFat bass\r\n\r\n3\tLead");
     EXPECT_EQ(other.problem, "");
     EXPECT_EQ(other.names[7], "Fat bass");
     EXPECT_EQ(other.names[3], "Lead");
@@ -65,12 +66,9 @@ TEST(MemoryNames, TheFileIsOneLinePerNamedSlotAndReadsBackAsWritten) {
 
 TEST(MemoryNames, TextThatIsNotANamesFileSaysWhichLineIsWrong) {
     const std::pair<const char*, const char*> cases[] = {
-        {"7 Fat bass\n", "line 1: it is not a memory number"},
-        {"0\tA\n21\tB\n", "line 2: it is not a memory number"},
-        {"-1\tA\n", "line 1: it is not a memory number"},
-        {"x7\tA\n", "line 1: it is not a memory number"},
-        {"3\tA\n3\tB\n", "line 2: memory 3 is named twice"},
-        {"3\tA\tB\n", "line 1: a name is one line"},
+        {"7 Fat bass\n", "line 1: it is not a memory number"}, {"0\tA\n21\tB\n", "line 2: it is not a memory number"},
+        {"-1\tA\n", "line 1: it is not a memory number"},      {"x7\tA\n", "line 1: it is not a memory number"},
+        {"3\tA\n3\tB\n", "line 2: memory 3 is named twice"},   {"3\tA\tB\n", "line 1: a name is one line"},
         {"3\t\xFF\n", "line 1: the name is not UTF-8"},
     };
     for (const auto& [text, problem] : cases)
@@ -127,7 +125,8 @@ TEST(MemoryNames, ANamesFileThatCannotBeReadIsReportedOnceAndNeverWrittenOver) {
     };
     const Case cases[] = {
         {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
-        {"a line of another tool", [](const std::string& p) { WriteBytes(p, BytesOf("7\tFat bass\nsomething else\n")); }},
+        {"a line of another tool",
+         [](const std::string& p) { WriteBytes(p, BytesOf("7\tFat bass\nsomething else\n")); }},
         {"too large", [](const std::string& p) { WriteBytes(p, Bytes(kNamesFileMaxBytes + 1, 'x')); }},
     };
     for (const auto& c : cases) {
@@ -168,7 +167,8 @@ TEST(BankSwitch, OpeningABankKeepsThePanelAndItsStoresGoThereWithItsNames) {
 
     rig.panel.buttonArray("kMemStore").userClick(6);
     const Bytes after = ReadBytes(otherBank);
-    EXPECT_EQ(Bytes(after.begin() + 6 * 1024 + 104, after.end()), Bytes(foreign.begin() + 6 * 1024 + 104, foreign.end()));
+    EXPECT_EQ(Bytes(after.begin() + 6 * 1024 + 104, after.end()),
+              Bytes(foreign.begin() + 6 * 1024 + 104, foreign.end()));
     EXPECT_EQ(Bytes(after.begin(), after.begin() + 6 * 1024), Bytes(foreign.begin(), foreign.begin() + 6 * 1024));
     EXPECT_FALSE(std::filesystem::exists(rig.folder.bank()) &&
                  ReadBytes(rig.folder.bank()) == after); // the first bank was not written

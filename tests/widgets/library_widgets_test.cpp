@@ -94,6 +94,9 @@ TEST_F(LibraryWindowTest, AMemoryIsNamedFromItsButtonsMenuAndItsNameShowsInBothT
     TopLevel<QInputDialog>("NameMemory")->accept();
     EXPECT_EQ(rig.tambrel.library.NameOf(7), "Fat bass ♪");
     EXPECT_EQ(rig.platform.problems.size(), 0u);
+    // A name that looks like markup shows as typed.
+    ASSERT_EQ(rig.tambrel.library.SetName(9, "<b>loud</b>"), std::nullopt);
+    EXPECT_EQ(tipOf("kMemLoad(9)"), "<qt>Recall 9: &lt;b&gt;loud&lt;/b&gt;</qt>");
 }
 
 TEST_F(LibraryWindowTest, ThePanelsMenuNamesTheMemoryLastUsedAndOffersFilesAndBanks) {
@@ -101,7 +104,8 @@ TEST_F(LibraryWindowTest, ThePanelsMenuNamesTheMemoryLastUsedAndOffersFilesAndBa
     QMenu menu;
     library.fill(menu);
     QStringList texts;
-    for (QAction* a : menu.actions()) texts << a->text();
+    for (QAction* a : menu.actions())
+        texts << a->text();
     const QString dots = QString::fromUtf8("\u2026");
     EXPECT_EQ(texts, (QStringList{"Name memory 5" + dots, "Export patch" + dots, "Import patch" + dots,
                                   "Open bank" + dots, "Save bank as" + dots}));

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include "app/PatchFile.h"
@@ -54,8 +55,8 @@ QString FileNameFor(const std::string& name, int index) {
 } // namespace
 
 LibraryWindow::LibraryWindow(PanelWindow& window, PatchLibrary& library, BankChosen bankChosen)
-    : window_(window), library_(library), bankChosen_(std::move(bankChosen)),
-      exportAction_(Dots("Export patch")), importAction_(Dots("Import patch")) {
+    : window_(window), library_(library), bankChosen_(std::move(bankChosen)), exportAction_(Dots("Export patch")),
+      importAction_(Dots("Import patch")) {
     exportAction_.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     importAction_.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     for (QAction* action : {&exportAction_, &importAction_}) {
@@ -98,7 +99,8 @@ void LibraryWindow::watchMemoryButtons() {
 
 void LibraryWindow::fill(QMenu& menu) {
     const int current = library_.CurrentMemory();
-    connect(menu.addAction(NameMemoryText(current)), &QAction::triggered, this, [this, current] { nameMemory(current); });
+    connect(menu.addAction(NameMemoryText(current)), &QAction::triggered, this,
+            [this, current] { nameMemory(current); });
     menu.addAction(&exportAction_);
     menu.addAction(&importAction_);
     connect(menu.addAction(Dots("Open bank")), &QAction::triggered, this, [this] {
@@ -115,7 +117,9 @@ QString LibraryWindow::tipOf(QObject* button) const {
     const int index = button->property(kSlotProperty).toInt();
     const std::string name = library_.NameOf(index);
     QString tip = button->property(kVerbProperty).toString() + ' ' + QString::number(index);
-    return name.empty() ? tip : tip + QStringLiteral(": ") + Q(name);
+    if (!name.empty()) tip += QStringLiteral(": ") + Q(name);
+    // A name is shown as it was typed, even where it looks like markup.
+    return Qt::mightBeRichText(tip) ? QStringLiteral("<qt>%1</qt>").arg(tip.toHtmlEscaped()) : tip;
 }
 
 bool LibraryWindow::dropsPatch(QEvent* event, QString* path) const {
@@ -130,7 +134,8 @@ bool LibraryWindow::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::ToolTip:
         if (!watched->property(kSlotProperty).isValid()) return false;
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tipOf(watched), static_cast<QWidget*>(watched));
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tipOf(watched),
+                           static_cast<QWidget*>(watched));
         return true;
     case QEvent::DragEnter:
     case QEvent::DragMove:
@@ -153,8 +158,9 @@ void LibraryWindow::nameMemory(int index) {
     dialog->setObjectName(QStringLiteral("NameMemory"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("Name memory %1").arg(index));
-    dialog->setLabelText(
-        QStringLiteral("Name of memory %1 (up to %2 characters; empty for none):").arg(index).arg(kMemoryNameMaxCharacters));
+    dialog->setLabelText(QStringLiteral("Name of memory %1 (up to %2 characters; empty for none):")
+                             .arg(index)
+                             .arg(kMemoryNameMaxCharacters));
     dialog->setTextValue(Q(library_.NameOf(index)));
     connect(dialog, &QInputDialog::textValueSelected, this, [this, index](const QString& text) {
         if (auto problem = library_.SetName(index, S(text.trimmed())))
@@ -180,7 +186,8 @@ void LibraryWindow::chooseFile(const char* name, const QString& caption, const Q
     // The first filter's type, for a name typed without one.
     if (mode == QFileDialog::AcceptSave)
         dialog->setDefaultSuffix(filters.first().section('.', 1).section(' ', 0, 0).remove(')'));
-    connect(dialog, &QFileDialog::fileSelected, this, [picked = std::move(picked)](const QString& path) { picked(path); });
+    connect(dialog, &QFileDialog::fileSelected, this,
+            [picked = std::move(picked)](const QString& path) { picked(path); });
     dialog_ = dialog;
     dialog->open();
 }

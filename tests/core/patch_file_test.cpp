@@ -141,8 +141,11 @@ TEST(PatchCommands, ExportWritesTheMemoryWithItsNameAndImportStoresItKeepingTheB
     DecodeBank(after, back);
     EXPECT_EQ(back(12), GoldenPatch().record); // its own reserved words: zero
     // Every byte but slot 12's patch is as it was.
-    for (std::size_t i = 0; i < after.size(); ++i)
-        if (i < 12 * 1024 || i >= 12 * 1024 + 104) ASSERT_EQ(after[i], bank[i]) << "byte " << i;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (i < 12 * 1024 || i >= 12 * 1024 + 104) {
+            ASSERT_EQ(after[i], bank[i]) << "byte " << i;
+        }
+    }
     EXPECT_EQ(Text(ReadBytes(NamesPathOf(rig.folder.bank()))), "3\tFat bass ♪\n12\tFat bass ♪\n");
 }
 

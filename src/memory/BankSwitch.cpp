@@ -1,5 +1,7 @@
 #include "memory/BankSwitch.h"
 
+#include <algorithm>
+
 #include "memory/SafeFile.h"
 
 namespace tambrel {
@@ -27,6 +29,12 @@ BankFileResult MemOpenFile(Memory& memory, const std::string& path) {
     const std::string refused = "Could not open the memory bank " + Quoted(path) + ": ";
     if (!file.exists) return Failed(refused + "there is no such file.");
     if (file.problem) return Failed(refused + Because(*file.problem) + ".");
+    // Every patch the panel stores has zero bytes in its first record (the high bytes of small
+    // numbers); a first record without any is text, such as a patch or names file, which a store
+    // would damage.
+    const auto firstRecord = std::span(file.bytes).first(std::min(file.bytes.size(), kPatchRecordBytes));
+    if (firstRecord.size() == kPatchRecordBytes && std::ranges::find(firstRecord, 0) == firstRecord.end())
+        return Failed(refused + "it holds text or other data, not patch memories.");
     std::optional<FileProblem> linkProblem;
     RemoveLeftovers(FollowLinks(path, linkProblem));
     Memory read;

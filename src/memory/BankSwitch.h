@@ -8,8 +8,8 @@
 namespace tambrel {
 
 // Reads the existing bank file at `path` into `memory`, as the start reads the bank, for a panel
-// that is to work on it from now on. A file that is not there or cannot be read changes nothing:
-// the panel stays on the bank it has.
+// that is to work on it from now on. A file that is not there, cannot be read or holds text
+// rather than patches changes nothing: the panel stays on the bank it has.
 BankFileResult MemOpenFile(Memory& memory, const std::string& path);
 
 // Writes every slot of `memory` to the file at `to`, a copy of the bank file at `from`: the bytes

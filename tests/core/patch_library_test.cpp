@@ -152,7 +152,7 @@ TEST(BankSwitch, OpeningABankKeepsThePanelAndItsStoresGoThereWithItsNames) {
     StartedRig rig;
     TempFolder other;
     const std::string otherBank = other.path() + "/Other.TBR";
-    Bytes foreign = Pattern(kBankBytes + 100, 3);
+    const Bytes foreign = EncodeBank(Memory{}, Pattern(kBankBytes + 100, 3)); // other tools' bytes beside empty slots
     WriteBytes(otherBank, foreign);
     WriteBytes(NamesPathOf(otherBank), BytesOf("5\tBrass\n"));
     rig.panel.slider("sCutoff").setValue(1234);
@@ -177,8 +177,12 @@ TEST(BankSwitch, OpeningABankKeepsThePanelAndItsStoresGoThereWithItsNames) {
     // A bank that is not there or cannot be read leaves the panel on the one it has.
     EXPECT_FALSE(rig.library.OpenBank(other.path() + "/Gone.TBR"));
     EXPECT_FALSE(rig.library.OpenBank(other.path()));
+    const std::string text = other.path() + "/notes.txt"; // a store would write over its first bytes
+    WriteBytes(text, BytesOf(std::string(200, 'x')));
+    EXPECT_FALSE(rig.library.OpenBank(text));
     EXPECT_EQ(rig.library.BankPath(), otherBank);
-    ASSERT_EQ(rig.platform.problems.size(), 2u);
+    ASSERT_EQ(rig.platform.problems.size(), 3u);
+    EXPECT_NE(rig.platform.problems[2].find("not patch memories"), std::string::npos);
     EXPECT_NE(rig.platform.problems[0].find("there is no such file"), std::string::npos);
 }
 

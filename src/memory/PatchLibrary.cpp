@@ -21,6 +21,10 @@ PatchLibrary::PatchLibrary(Panel& panel, Midi& midi, Platform& platform, MemoryH
     }
 }
 
+void PatchLibrary::changed() {
+    if (Changed) Changed();
+}
+
 bool PatchLibrary::report(const BankFileResult& result) {
     if (!result.ok) platform_.ReportProblem(result.message);
     return result.ok;
@@ -41,6 +45,7 @@ std::optional<std::string> PatchLibrary::SetName(int index, const std::string& n
     names_.names.at(slot) = name;
     names_.namedSinceRead.at(slot) = true;
     report(SaveNames(names_, NamesPath()));
+    changed();
     return std::nullopt;
 }
 
@@ -71,6 +76,7 @@ bool PatchLibrary::OpenBank(const std::string& path) {
     if (!report(MemOpenFile(opened, path))) return false;
     memory_.UseBank(path, std::move(opened));
     LoadNames();
+    changed();
     return true;
 }
 
@@ -90,6 +96,7 @@ bool PatchLibrary::SaveBankAs(const std::string& path) {
         report(SaveNames(names, NamesPathOf(path)));
     }
     LoadNames();
+    changed();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -50,7 +51,12 @@ public:
     // Writes a copy of the bank, with its names, to `path` and works on that from now on.
     bool SaveBankAs(const std::string& path);
 
+    // Runs after a memory was named here or the panel switched banks: what shows a memory's name
+    // or compares the panel with a memory then looks again.
+    std::function<void()> Changed;
+
 private:
+    void changed();
     bool report(const BankFileResult& result);
     // Stores that could not be saved would be lost by a switch to another bank.
     bool holdsUnsavedWork() const;

@@ -81,12 +81,16 @@ TEST(MemoryNames, ANameIsSavedBesideTheBankAndAStoreKeepsItWhileTheBankBytesStay
     EXPECT_FALSE(std::filesystem::exists(rig.names())); // no names, no file
     rig.panel.buttonArray("kMemStore").userClick(7);
     const Bytes bank = ReadBytes(rig.folder.bank());
+    int changes = 0;
+    rig.library.Changed = [&] { ++changes; };
 
     EXPECT_EQ(rig.library.SetName(7, "Fat bass"), std::nullopt);
+    EXPECT_EQ(changes, 1);
     EXPECT_EQ(Text(ReadBytes(rig.names())), "7\tFat bass\n");
     EXPECT_EQ(ReadBytes(rig.folder.bank()), bank);
     EXPECT_NE(rig.library.SetName(7, "two\nlines"), std::nullopt);
     EXPECT_EQ(rig.library.NameOf(7), "Fat bass");
+    EXPECT_EQ(changes, 1);
 
     rig.panel.slider("sCutoff").setValue(900);
     rig.panel.buttonArray("kMemStore").userClick(7);
@@ -159,7 +163,10 @@ TEST(BankSwitch, OpeningABankKeepsThePanelAndItsStoresGoThereWithItsNames) {
     const auto panel = rig.library.PanelPatch();
     rig.take();
 
+    int changes = 0;
+    rig.library.Changed = [&] { ++changes; };
     EXPECT_TRUE(rig.library.OpenBank(otherBank));
+    EXPECT_EQ(changes, 1);
     EXPECT_EQ(rig.library.BankPath(), otherBank);
     EXPECT_EQ(rig.library.PanelPatch(), panel);
     EXPECT_TRUE(rig.take().empty());

@@ -10,9 +10,10 @@ Tambrel::Tambrel(MidiPort& port, Platform& platform, RandomSource& random, Rando
     : Tambrel(port, platform, &random, &mutation) {}
 
 Tambrel::Tambrel(MidiPort& port, Platform& platform, RandomSource* random, RandomSource* mutation)
-    : midi(port), memory(panel, midi, platform), keyboard(panel, midi), sequencer(panel, midi, platform, keyboard),
-      platform_(platform), sound_(panel, midi, platform, random ? *random : fixedSeedRandom_),
-      design(panel, midi, platform, memory, sound_, mutation ? *mutation : freshRandom_) {
+    : midi(port), memory(panel, midi, platform), library(panel, platform, memory), keyboard(panel, midi),
+      sequencer(panel, midi, platform, keyboard), platform_(platform),
+      sound_(panel, midi, platform, random ? *random : fixedSeedRandom_),
+      design(panel, midi, platform, memory, library, sound_, mutation ? *mutation : freshRandom_) {
     panel.button("kEnde").Click = [this] { kEnde_Click(); };
 }
 
@@ -20,6 +21,7 @@ void Tambrel::Form_Load() {
     midi.MidiOpen(kOutputDevice); // whether it opened is not looked at: the panel works without it
     keyboard.TakeNoteOffsetFromText();
     memory.LoadBank();
+    library.LoadNames();
     memory.MemRecall(0); // no whole-patch transmission: only the controls that change send
     platform_.LetPendingEventsRun();
     sequencer.TakeSeqReloadFromSpeed();

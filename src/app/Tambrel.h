@@ -3,6 +3,7 @@
 #include "design/Mutation.h"
 #include "design/SoundDesign.h"
 #include "memory/MemoryHandlers.h"
+#include "memory/PatchLibrary.h"
 #include "midi/Midi.h"
 #include "panel/Panel.h"
 #include "performance/Keyboard.h"
@@ -40,6 +41,8 @@ public:
     Midi midi;
     // The Store and Recall buttons and the bank of patch memories behind them.
     MemoryHandlers memory;
+    // Names of the memories, patch files and other banks; follows which memory was last used.
+    PatchLibrary library;
     // The keys and the sequencer; the panel's start sets their NoteOffset, SeqReload and SeqStep
     // through TakeNoteOffsetFromText, TakeSeqReloadFromSpeed and StartAtStepOne.
     Keyboard keyboard;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/BankChoice.h"
 #include "app/CommandLine.h"
 #include "midi/MessageMeaning.h"
 #include "app/OutputControl.h"
@@ -15,6 +16,7 @@
 #include "midi/PortWatch.h"
 #include "midi/RtMidiLister.h"
 #include "midi/RtMidiPort.h"
+#include "panel/qt/LibraryWindow.h"
 #include "panel/qt/Messages.h"
 #include "panel/qt/DesignActions.h"
 #include "panel/qt/MonitorWindow.h"
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
     // a usage error need no window system.
     const CommandLine early = ParseCommandLine(ArgumentsOf(argc, argv));
     if (early.exitCode) return Leave(early);
+    if (early.patchCommand) return RunPatchCommandOnBankInUse(*early.patchCommand, argc, argv);
     if (early.listOutputs) {
         RtMidiPort port(kClientName);
         std::fputs(PortListText(port.listPorts()).c_str(), stdout);
@@ -70,7 +73,9 @@ int main(int argc, char** argv) {
     port.setObserver([&] { design.refreshCaption(); });
     OutputControl output(port, tambrel.panel, tambrel.midi, &RememberOutput);
 
+    UseBankInUse(tambrel.memory, platform);
     tambrel.Form_Load();
+    LibraryWindow library(window, tambrel.library, tambrel.design, &RememberBank);
 
     // Made when first opened: until then the monitor costs nothing but the tap.
     std::unique_ptr<MonitorWindow> monitor;
@@ -92,6 +97,7 @@ int main(int argc, char** argv) {
                                QObject::connect(
                                    more.addAction(QStringLiteral("Bank file")), &QAction::triggered, &window,
                                    [&] { ShowBankFile(QString::fromStdString(tambrel.memory.BankPath()), &window); });
+                               library.fill(more);
                            },
                        .design = [&](QMenu& entries, const QPoint& at) { design.fill(entries, at); },
                    });

@@ -21,9 +21,9 @@ std::string StepLabelOf(const std::string& control) {
     return group == "Global" ? name : group + " " + name;
 }
 
-SoundDesign::SoundDesign(Panel& panel, Midi& midi, Platform& platform, MemoryHandlers& memory, SoundHandlers& sound,
-                         RandomSource& mutation)
-    : panel_(panel), midi_(midi), platform_(platform), memory_(memory), mutation_(mutation),
+SoundDesign::SoundDesign(Panel& panel, Midi& midi, Platform& platform, MemoryHandlers& memory, PatchLibrary& library,
+                         SoundHandlers& sound, RandomSource& mutation)
+    : panel_(panel), midi_(midi), platform_(platform), memory_(memory), library_(library), mutation_(mutation),
       mutationAmount_(kDefaultMutationAmount), known_(SnapshotOf(panel)) {
     auto& recall = panel_.buttonArray("kMemLoad");
     recall.Click = [this, inner = recall.Click](int index) { Recall(index, inner); };
@@ -35,6 +35,8 @@ SoundDesign::SoundDesign(Panel& panel, Midi& midi, Platform& platform, MemoryHan
         if (!locks_.any()) return RandomPatch(p, random); // as it always was, message for message
         SetPanelFrom(p, RandomPatchKeeping(SnapshotOf(p), random, locks_));
     };
+    // A memory named, or another bank: the caption names and compares afresh.
+    library_.Changed = [this] { changed(); };
 }
 
 void SoundDesign::Started() {
@@ -157,16 +159,24 @@ void SoundDesign::Compare() {
     changed();
 }
 
+PanelOrigin SoundDesign::CaptionState() const {
+    std::string name = library_.NameOf(origin_);
+    return {origin_, name.empty() ? std::nullopt : std::optional(std::move(name)), Changed(), comparing_};
+}
+
 bool SoundDesign::Changed() const { return !SamePatch(SnapshotOf(panel_), memory_.memory()(origin_)); }
 
 void SoundDesign::SendWholePatch() { SendAllParameters(panel_, midi_); }
 
-void SoundDesign::Mutate() {
+void SoundDesign::Mutate() { stepTo(MutatedPatch(SnapshotOf(panel_), mutationAmount_, mutation_, locks_), "Mutate"); }
+
+void SoundDesign::Import(const PatchRecord& patch) { stepTo(patch, "Import patch"); }
+
+void SoundDesign::stepTo(const PatchRecord& patch, std::string label) {
     absorb();
     leaveComparison();
-    const PatchSnapshot mutated = MutatedPatch(SnapshotOf(panel_), mutationAmount_, mutation_, locks_);
-    SetPanelAsRecallDoes(panel_, midi_, mutated);
-    commit("Mutate");
+    SetPanelAsRecallDoes(panel_, midi_, patch);
+    commit(std::move(label));
 }
 
 void SoundDesign::Recall(int index, const IndexHandler& recall) {

@@ -9,6 +9,7 @@
 #include "design/Locks.h"
 #include "design/PatchHistory.h"
 #include "memory/MemoryHandlers.h"
+#include "memory/PatchLibrary.h"
 #include "midi/Midi.h"
 #include "panel/Panel.h"
 #include "platform/Platform.h"
@@ -34,8 +35,8 @@ class SoundDesign {
 public:
     static constexpr std::chrono::milliseconds kKeyRunGap{1000};
 
-    SoundDesign(Panel& panel, Midi& midi, Platform& platform, MemoryHandlers& memory, SoundHandlers& sound,
-                RandomSource& mutation);
+    SoundDesign(Panel& panel, Midi& midi, Platform& platform, MemoryHandlers& memory, PatchLibrary& library,
+                SoundHandlers& sound, RandomSource& mutation);
     SoundDesign(const SoundDesign&) = delete;
     SoundDesign& operator=(const SoundDesign&) = delete;
 
@@ -64,6 +65,9 @@ public:
     void SendWholePatch();
     // Changes the current sound a little (see MutatedPatch), then sends the whole patch.
     void Mutate();
+    // Sets the panel from a patch that came from a file, as a Recall does, in one step. The
+    // panel still comes from the same memory, marked changed where the patch differs from it.
+    void Import(const PatchRecord& patch);
     double MutationAmount() const { return mutationAmount_; }
     void SetMutationAmount(double amount) { mutationAmount_ = amount; }
 
@@ -74,7 +78,7 @@ public:
     // stored. A comparison, not a flag: moving a control back clears it.
     int Origin() const { return origin_; }
     bool Changed() const;
-    PanelOrigin CaptionState() const { return {origin_, std::nullopt, Changed(), comparing_}; }
+    PanelOrigin CaptionState() const;
 
     // Runs after each change of what the caption or the undo steps show.
     std::function<void()> OnChange;
@@ -93,6 +97,8 @@ private:
     // A step for what an operation did, from the panel as it was last known to the panel now.
     void commit(std::string label, std::optional<OriginChange> origin = std::nullopt);
     void setPanel(const PatchRecord& patch);
+    // Sets the panel to `patch` as a Recall does, as one step of its own.
+    void stepTo(const PatchRecord& patch, std::string label);
     // Anything but Compare itself that changes the panel ends a comparison; the edited panel is
     // then one undo away.
     void leaveComparison() { comparing_ = false; }
@@ -107,6 +113,7 @@ private:
     Midi& midi_;
     Platform& platform_;
     MemoryHandlers& memory_;
+    PatchLibrary& library_;
     RandomSource& mutation_;
     Locks locks_;
     double mutationAmount_;

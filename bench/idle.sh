@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# How quiet the panel is when nobody plays it: its CPU time and how often its threads wake, beside
-# the floor (a bare Qt window with a MIDI output), each idle on a private X display and sending
-# through a private JACK server (dummy driver) to the capture client of the end-to-end tests.
+# How quiet the panel is when nobody plays it, and what the sequencer costs while it runs: CPU time
+# (of every thread, and of the window's thread alone) and how often the threads wake, for the panel
+# idle, for the panel in "Run" (at the speed it starts with and at the top speed, no step learned,
+# so only the steps' timing and their step display show), and for the floor (a bare Qt window with
+# a MIDI output); each on a private X display, sending through a private JACK server (dummy
+# driver) to the capture client of the end-to-end tests.
 # It prints figures and asserts nothing.
 #
 # Usage: bench/idle.sh [BUILD_DIR [CPU_SECONDS [WAKE_SECONDS]]]
@@ -27,6 +30,13 @@ _idle_cpu_ns() {
         read -r ns _ <"$f" 2>/dev/null && sum=$((sum + ns))
     done
     echo "$sum"
+}
+
+# Nanoseconds on a CPU of the main thread (the window's) of PID.
+_idle_main_ns() {
+    local ns
+    read -r ns _ <"/proc/$1/task/$1/schedstat"
+    echo "$ns"
 }
 
 # utime + stime of the whole process, in clock ticks.
@@ -56,28 +66,39 @@ _idle_wakes() {
 
 # _idle_measure NAME PID: prints the figures of PID over the two windows.
 _idle_measure() {
-    local name=$1 pid=$2 ns0 ns1 t0 t1 m0 m1 a0 a1
+    local name=$1 pid=$2 ns0 ns1 t0 t1 m0 m1 a0 a1 w0 w1
     sleep 2 # past start-up
     ns0=$(_idle_cpu_ns "$pid")
+    w0=$(_idle_main_ns "$pid")
     t0=$(_idle_cpu_ticks "$pid")
     sleep "$cpu_seconds"
     ns1=$(_idle_cpu_ns "$pid")
+    w1=$(_idle_main_ns "$pid")
     t1=$(_idle_cpu_ticks "$pid")
     m0=$(_idle_wakes "$pid" "$pid")
     a0=$(_idle_wakes "$pid" all)
     sleep "$wake_seconds"
     m1=$(_idle_wakes "$pid" "$pid")
     a1=$(_idle_wakes "$pid" all)
-    awk -v name="$name" -v ns=$((ns1 - ns0)) -v ticks=$((t1 - t0)) -v hz="$ticks_per_second" \
+    awk -v name="$name" -v ns=$((ns1 - ns0)) -v mainns=$((w1 - w0)) -v ticks=$((t1 - t0)) -v hz="$ticks_per_second" \
         -v s="$cpu_seconds" -v w="$wake_seconds" -v main=$((m1 - m0)) -v all=$((a1 - a0)) -v threads="$(ls /proc/"$pid"/task | wc -l)" 'BEGIN {
-        printf "%-12s CPU %.3f %% of a core (schedstat), %.2f %% (utime+stime)   wake-ups/s: main thread %.1f, all %d threads %.1f\n",
-            name, 100 * ns / 1e9 / s, 100 * ticks / hz / s, main / w, threads, all / w
+        printf "%-12s CPU %.3f %% of a core (schedstat), %.2f %% (utime+stime), main thread %.3f %%   wake-ups/s: main thread %.1f, all %d threads %.1f\n",
+            name, 100 * ns / 1e9 / s, 100 * ticks / hz / s, 100 * mainns / 1e9 / s, main / w, threads, all / w
     }'
 }
 
 e2e_run_start
 echo "Idle for ${cpu_seconds} s (CPU) and ${wake_seconds} s (wake-ups), JACK dummy driver at $E2E_JACK_PERIOD frames, 48000 Hz"
 _idle_measure panel "$E2E_APP_PID"
+# "Run" at the speed the panel starts with (5: a step every 430 ms), then at the top speed (20: every
+# 150 ms; the speed slider's thumb takes the focus and End moves it), then back to "Idle". The
+# places are the option buttons' and the thumb's in the window.
+e2e_click 262 310
+_idle_measure "running 5" "$E2E_APP_PID"
+e2e_click 402 312
+xdotool key End
+_idle_measure "running 20" "$E2E_APP_PID"
+e2e_click 206 310
 _e2e_stop "$E2E_APP_PID" TERM 50
 E2E_APP_PID=""
 

@@ -164,7 +164,6 @@ Spread SpreadOf(std::vector<double> v) {
 
 bool IsNoteOn(const ShortMessage& m) { return m.status == tambrel::kNoteOn; }
 
-// Step periods and note lengths of one run of the sequencer, from its messages in order.
 // Step periods and note lengths of one run of the sequencer, from its messages in order. A time
 // that is not a number marks a message that did not arrive; periods and notes with one are left out.
 void Report(const char* where, const std::vector<Stamped>& messages, double nominalMs) {
@@ -191,9 +190,18 @@ void Report(const char* where, const std::vector<Stamped>& messages, double nomi
     for (double p : periods)
         mean += p / static_cast<double>(periods.size());
     const Spread p = SpreadOf(periodErrors), l = SpreadOf(lengthErrors);
-    // How far the 60th step after the first lies from where the grid puts it.
+    // How far the 60th step after the first lies from where the grid puts it; where a step's Note On
+    // did not arrive, the first one that did arrive counts, over its own number of steps.
     constexpr std::size_t kDriftSteps = 60;
-    const double drift = onsets.size() > kDriftSteps ? onsets[kDriftSteps] - onsets[0] - kDriftSteps * nominalMs : NAN;
+    double drift = NAN;
+    std::size_t first = 0;
+    while (first < onsets.size() && std::isnan(onsets[first]))
+        ++first;
+    for (std::size_t j = first + kDriftSteps; j < onsets.size(); ++j)
+        if (!std::isnan(onsets[j])) {
+            drift = onsets[j] - onsets[first] - static_cast<double>(j - first) * nominalMs;
+            break;
+        }
     std::printf("  %-8s %4zu periods  mean %8.3f ms  error %+7.3f ms (%+6.3f %%)  |period error| p50 %6.3f p99 %6.3f "
                 "max %6.3f ms  |note length - 150| p50 %6.3f p99 %6.3f max %6.3f ms  drift over 60 steps %+7.3f ms\n",
                 where, periods.size(), mean, mean - nominalMs, 100.0 * (mean - nominalMs) / nominalMs, p.p50, p.p99,

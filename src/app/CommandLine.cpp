@@ -80,6 +80,14 @@ Arguments WithoutToolkitOptions(const QStringList& arguments) {
     return result;
 }
 
+// A memory number as the buttons show it: 0 to 20 in plain decimal.
+std::optional<int> MemoryNumber(const QString& text) {
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || text != QString::number(n) || n < 0 || n > 20) return std::nullopt;
+    return n;
+}
+
 } // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
@@ -99,7 +107,17 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     QCommandLineOption noWatch(QStringLiteral("no-port-watch"),
                                QStringLiteral("Does not watch for ports that come and go."));
     noWatch.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, version, list, output, noWatch});
+    const QCommandLineOption exportPatch(
+        QStringLiteral("export-patch"),
+        QStringLiteral("--export-patch N FILE writes memory N (0 to 20) of the bank in use to the patch file FILE "
+                       "and leaves, without a window or a MIDI port."),
+        QStringLiteral("N"));
+    const QCommandLineOption importPatch(
+        QStringLiteral("import-patch"),
+        QStringLiteral("--import-patch FILE N stores the patch file FILE into memory N (0 to 20) of the bank in use "
+                       "and leaves; a file that is not such a patch is refused (exit status 1)."),
+        QStringLiteral("FILE"));
+    parser.addOptions({help, version, list, output, noWatch, exportPatch, importPatch});
 
     CommandLine result;
     const Arguments ours = WithoutToolkitOptions(arguments);
@@ -117,6 +135,29 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     if (parser.isSet(version)) {
         result.exitCode = 0;
         result.message = "Tambrel controller " TAMBREL_VERSION "\n";
+        return result;
+    }
+    auto usageError = [&](const std::string& what) {
+        result.exitCode = 1;
+        result.message = what + "\n\n" + HelpText(parser, arguments);
+        return result;
+    };
+    const bool exporting = parser.isSet(exportPatch);
+    if (exporting || parser.isSet(importPatch)) {
+        if (exporting && parser.isSet(importPatch))
+            return usageError("--export-patch and --import-patch go one at a time.");
+        if (parser.isSet(list)) return usageError("--list-outputs does not go with a patch file.");
+        const QStringList rest = parser.positionalArguments();
+        const char* usage = exporting ? "--export-patch N FILE" : "--import-patch FILE N";
+        if (rest.size() != 1) return usageError(std::string("Usage: ") + usage + ".");
+        const QString number = exporting ? parser.value(exportPatch) : rest.first();
+        const QString file = exporting ? rest.first() : parser.value(importPatch);
+        const auto memory = MemoryNumber(number);
+        if (!memory)
+            return usageError("'" + number.toStdString() + "' is not a memory number from 0 to 20 (" + usage + ").");
+        if (file.isEmpty()) return usageError(std::string("The patch file's name is empty (") + usage + ").");
+        result.patchCommand = PatchCommand{exporting ? PatchCommand::Kind::Export : PatchCommand::Kind::Import, *memory,
+                                           file.toStdString()};
         return result;
     }
     if (!parser.positionalArguments().isEmpty()) {

@@ -7,6 +7,15 @@
 
 namespace tambrel {
 
+// A patch file to or from a memory of the bank in use, without a window or a MIDI port.
+struct PatchCommand {
+    enum class Kind { Export, Import };
+    Kind kind = Kind::Export;
+    int memory = 0; // 0 to 20
+    std::string file;
+    friend bool operator==(const PatchCommand&, const PatchCommand&) = default;
+};
+
 // What the command line asks for.
 struct CommandLine {
     // Set when the program is to print `message` and leave with this code (help, version, an
@@ -16,6 +25,7 @@ struct CommandLine {
     bool listOutputs = false;
     std::optional<std::string> output; // --output NAME or NUMBER, for this run
     bool watchPorts = true;            // off only to measure what the watch costs
+    std::optional<PatchCommand> patchCommand;
 };
 
 // Reads the whole command line (the program's name first) before the toolkit starts, so that a

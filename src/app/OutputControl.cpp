@@ -1,23 +1,13 @@
 #include "app/OutputControl.h"
 
+#include "design/Caption.h"
 #include "midi/Panic.h"
 #include "panel/Layout.h"
 #include "sound/WholePatch.h"
 
 namespace tambrel {
 
-std::string OutputCaption(const OutputState& state) {
-    const std::string caption = kWindowCaption;
-    switch (state.status) {
-    case OutputStatus::Open:
-        return caption;
-    case OutputStatus::NoOutput:
-        return caption + " - no MIDI output";
-    case OutputStatus::Waiting:
-        return caption + " - waiting for " + state.port;
-    }
-    return caption;
-}
+std::string OutputCaption(const OutputState& state) { return kWindowCaption + OutputStateText(state); }
 
 std::string PortListText(const PortLists& lists) {
     std::string text;

@@ -6,9 +6,14 @@ Tambrel::Tambrel(MidiPort& port, Platform& platform) : Tambrel(port, platform, n
 
 Tambrel::Tambrel(MidiPort& port, Platform& platform, RandomSource& random) : Tambrel(port, platform, &random) {}
 
-Tambrel::Tambrel(MidiPort& port, Platform& platform, RandomSource* random)
-    : midi(port), memory(panel, midi, platform), keyboard(panel, midi), sequencer(panel, midi, platform, keyboard),
-      platform_(platform), sound_(panel, midi, platform, random ? *random : fixedSeedRandom_) {
+Tambrel::Tambrel(MidiPort& port, Platform& platform, RandomSource& random, RandomSource& mutation)
+    : Tambrel(port, platform, &random, &mutation) {}
+
+Tambrel::Tambrel(MidiPort& port, Platform& platform, RandomSource* random, RandomSource* mutation)
+    : midi(port), memory(panel, midi, platform), library(panel, platform, memory), keyboard(panel, midi),
+      sequencer(panel, midi, platform, keyboard), platform_(platform),
+      sound_(panel, midi, platform, random ? *random : fixedSeedRandom_),
+      design(panel, midi, platform, memory, library, sound_, mutation ? *mutation : freshRandom_) {
     panel.button("kEnde").Click = [this] { kEnde_Click(); };
 }
 
@@ -16,10 +21,12 @@ void Tambrel::Form_Load() {
     midi.MidiOpen(kOutputDevice); // whether it opened is not looked at: the panel works without it
     keyboard.TakeNoteOffsetFromText();
     memory.LoadBank();
+    library.LoadNames();
     memory.MemRecall(0); // no whole-patch transmission: only the controls that change send
     platform_.LetPendingEventsRun();
     sequencer.TakeSeqReloadFromSpeed();
     sequencer.StartAtStepOne();
+    design.Started();
 }
 
 void Tambrel::kEnde_Click() {

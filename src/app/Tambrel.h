@@ -1,6 +1,9 @@
 #pragma once
 
+#include "design/Mutation.h"
+#include "design/SoundDesign.h"
 #include "memory/MemoryHandlers.h"
+#include "memory/PatchLibrary.h"
 #include "midi/Midi.h"
 #include "panel/Panel.h"
 #include "performance/Keyboard.h"
@@ -21,6 +24,8 @@ public:
     Tambrel(MidiPort& port, Platform& platform);
     // With a random source of the caller's instead of the fixed-seed one.
     Tambrel(MidiPort& port, Platform& platform, RandomSource& random);
+    // With random sources of the caller's for "Randomize" and for mutations.
+    Tambrel(MidiPort& port, Platform& platform, RandomSource& random, RandomSource& mutation);
     Tambrel(const Tambrel&) = delete;
     Tambrel& operator=(const Tambrel&) = delete;
 
@@ -36,17 +41,25 @@ public:
     Midi midi;
     // The Store and Recall buttons and the bank of patch memories behind them.
     MemoryHandlers memory;
+    // Names of the memories, patch files and other banks; follows which memory was last used.
+    PatchLibrary library;
     // The keys and the sequencer; the panel's start sets their NoteOffset, SeqReload and SeqStep
     // through TakeNoteOffsetFromText, TakeSeqReloadFromSpeed and StartAtStepOne.
     Keyboard keyboard;
     Sequencer sequencer;
 
 private:
-    Tambrel(MidiPort& port, Platform& platform, RandomSource* random);
+    Tambrel(MidiPort& port, Platform& platform, RandomSource* random, RandomSource* mutation = nullptr);
 
     FixedSeedRandom fixedSeedRandom_; // constructed before the handlers that may draw from it
     Platform& platform_;
     SoundHandlers sound_;
+    FreshRandom freshRandom_;
+
+public:
+    // Undo, compare, mutate and locks; made last, as it wraps the memory buttons' and
+    // "Randomize"'s handlers.
+    SoundDesign design;
 };
 
 } // namespace tambrel

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/BankChoice.h"
 #include "app/CommandLine.h"
 #include "app/KeySettings.h"
 #include "midi/MessageMeaning.h"
@@ -17,7 +18,9 @@
 #include "midi/RtMidiLister.h"
 #include "midi/RtMidiPort.h"
 #include "panel/qt/KeyboardView.h"
+#include "panel/qt/LibraryWindow.h"
 #include "panel/qt/Messages.h"
+#include "panel/qt/DesignActions.h"
 #include "panel/qt/MonitorWindow.h"
 #include "panel/qt/PanelClock.h"
 #include "panel/qt/PanelMenu.h"
@@ -46,6 +49,7 @@ int main(int argc, char** argv) {
     // a usage error need no window system.
     const CommandLine early = ParseCommandLine(ArgumentsOf(argc, argv));
     if (early.exitCode) return Leave(early);
+    if (early.patchCommand) return RunPatchCommandOnBankInUse(*early.patchCommand, argc, argv);
     if (early.listOutputs) {
         RtMidiPort port(kClientName);
         std::fputs(PortListText(port.listPorts()).c_str(), stdout);
@@ -66,11 +70,15 @@ int main(int argc, char** argv) {
     QtPlatform platform;
     Tambrel tambrel(port, platform);
     PanelWindow window(tambrel.panel, [&](std::string_view control) { return SentValueOf(tambrel.panel, control); });
-    port.setObserver([&] { window.setWindowTitle(QString::fromStdString(OutputCaption(port.state()))); });
+    DesignActions design(
+        window, tambrel.design, [&] { return port.state(); }, &RememberedSetting, &RememberSetting);
+    port.setObserver([&] { design.refreshCaption(); });
     OutputControl output(port, tambrel.panel, tambrel.midi, &RememberOutput);
 
+    UseBankInUse(tambrel.memory, platform);
     tambrel.Form_Load();
     KeyboardView keys(window, tambrel.panel, tambrel.keyboard, RememberedComputerKeysPlay(), &RememberComputerKeysPlay);
+    LibraryWindow library(window, tambrel.library, tambrel.design, &RememberBank);
 
     // Made when first opened: until then the monitor costs nothing but the tap.
     std::unique_ptr<MonitorWindow> monitor;
@@ -94,9 +102,12 @@ int main(int argc, char** argv) {
                                QObject::connect(
                                    more.addAction(QStringLiteral("Bank file")), &QAction::triggered, &window,
                                    [&] { ShowBankFile(QString::fromStdString(tambrel.memory.BankPath()), &window); });
+                               library.fill(more);
                            },
+                       .design = [&](QMenu& entries, const QPoint& at) { design.fill(entries, at); },
                    });
     menu.install();
+    design.install();
 
     window.show();
     window.widget("kEnde")->setFocus();

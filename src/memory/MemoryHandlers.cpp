@@ -13,9 +13,19 @@ MemoryHandlers::MemoryHandlers(Panel& panel, Midi& midi, Platform& platform)
     panel_.buttonArray("kMemLoad").Click = [this](int index) { kMemLoad_Click(index); };
 }
 
-std::string MemoryHandlers::BankPath() const { return platform_.ApplicationFolder() + "/" + kBankFileName; }
+std::string MemoryHandlers::BankPath() const {
+    return chosenBank_.empty() ? platform_.ApplicationFolder() + "/" + kBankFileName : chosenBank_;
+}
+
+void MemoryHandlers::UseBank(std::string path, std::optional<Memory> slots) {
+    chosenBank_ = std::move(path);
+    if (!slots) return;
+    memory_ = std::move(*slots);
+    matchesFile_ = true;
+}
 
 std::string MemoryHandlers::StarterBankPath() const {
+    if (!chosenBank_.empty()) return {}; // a bank of the user's choice starts from nothing else
     const std::string folder = platform_.StarterBankFolder();
     return folder.empty() ? folder : folder + "/" + kBankFileName;
 }
@@ -59,10 +69,12 @@ void MemoryHandlers::MemStore(int index) {
     reported(saved);
 }
 
-void MemoryHandlers::MemRecall(int index) {
+const PatchRecord& MemoryHandlers::StoredPatch(int index) {
     if (matchesFile_) MemReadChanges(memory_, BankPath());
-    SetPanelFrom(panel_, memory_(index));
+    return memory_(index);
 }
+
+void MemoryHandlers::MemRecall(int index) { SetPanelFrom(panel_, StoredPatch(index)); }
 
 void MemoryHandlers::kMemStore_Click(int Index) {
     MemStore(Index);

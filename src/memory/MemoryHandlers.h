@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "memory/BankFile.h"
@@ -20,8 +21,12 @@ public:
     MemoryHandlers(const MemoryHandlers&) = delete;
     MemoryHandlers& operator=(const MemoryHandlers&) = delete;
 
-    // The application's folder followed by "/Default.TBR", built afresh on every call.
+    // The bank file in use: the application's folder followed by "/Default.TBR", built afresh on
+    // every call, unless another bank was chosen.
     std::string BankPath() const;
+    // Works on the bank file at `path` from now on (empty: the application's own). With its slots
+    // as read from it, at once; without, from the start's LoadBank.
+    void UseBank(std::string path, std::optional<Memory> slots = std::nullopt);
     // The bank to start from while the bank's own folder holds none; empty when there is none.
     std::string StarterBankPath() const;
     // Start-up: reads every slot from the bank file.
@@ -36,6 +41,8 @@ public:
     // another one on the same bank file; each control that changes sends its own message.
     // Neither changes the pointer nor lets pending events run.
     void MemRecall(int index);
+    // Slot `index` as it was stored last, by this panel or by another one on the same bank file.
+    const PatchRecord& StoredPatch(int index);
     void kMemStore_Click(int Index);
     void kMemLoad_Click(int Index);
 
@@ -52,6 +59,7 @@ private:
     Midi& midi_;
     Platform& platform_;
     Memory memory_;
+    std::string chosenBank_; // empty for the application's own
     // True once the slots came from the bank file or went to it.
     bool matchesFile_ = false;
 };

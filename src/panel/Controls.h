@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -234,7 +235,18 @@ public:
     void setEnabled(bool enabled) {
         if (enabled == enabled_) return;
         enabled_ = enabled;
+        if (!enabled_) quiet_ = 0;
         notifyView();
+    }
+    // A handler whose next `count` ticks would do nothing but be counted (a countdown to the tick
+    // that acts) tells so: its clock then wakes the thread only for the tick that acts, and
+    // delivers the counted ones just before it, each with its own due moment. Before the handler
+    // reads or changes what they count, it has those that fell due meanwhile delivered through
+    // countDueTicks(). A timer that is disabled has none.
+    void setQuietTicks(int count) { quiet_ = std::max(count, 0); }
+    int quietTicks() const { return quiet_; }
+    void countDueTicks() {
+        if (CountDueTicks) CountDueTicks();
     }
     // A tick handler that holds the thread on purpose tells when its hold ends as planned: the
     // ticks that fall due while the handler runs then count as one tick due at that moment, so
@@ -243,10 +255,13 @@ public:
     std::optional<TimePoint> takeHoldEnd() { return std::exchange(holdEnd_, std::nullopt); }
 
     Handler OnTimer;
+    // The clock's: delivers the quiet ticks that fell due by now.
+    Handler CountDueTicks;
 
 private:
     int interval_;
     bool enabled_ = true;
+    int quiet_ = 0;
     std::optional<TimePoint> holdEnd_;
     std::optional<TimePoint> due_;
 };

@@ -5,10 +5,26 @@
 
 namespace tambrel {
 
+namespace {
+
+struct Running {
+    bool& flag;
+    explicit Running(bool& f) : flag(f) { flag = true; }
+    ~Running() { flag = false; }
+};
+
+} // namespace
+
 TickSchedule::TickSchedule(Timer& timer, Now now, Handler changed, Clock::duration lead)
     : timer_(timer), now_(std::move(now)), changed_(std::move(changed)),
       interval_(std::chrono::milliseconds(timer.interval())), lead_(lead),
-      watch_(timer.observe([this] { enabledChanged(); })) {}
+      watch_(timer.observe([this] { enabledChanged(); })) {
+    timer_.CountDueTicks = [this] {
+        if (!ticking_ && running()) countQuietTicks(now_() + lead_);
+    };
+}
+
+TickSchedule::~TickSchedule() { timer_.CountDueTicks = {}; }
 
 void TickSchedule::start() {
     started_ = true;
@@ -26,13 +42,9 @@ void TickSchedule::enabledChanged() {
 void TickSchedule::wake() {
     if (ticking_ || !running()) return; // a tick that falls due meanwhile comes when the running one returns
     if (now_() < nextWake()) return;
+    countQuietTicks(Clock::time_point::max());
     const auto due = next_;
 
-    struct Running {
-        bool& flag;
-        explicit Running(bool& f) : flag(f) { flag = true; }
-        ~Running() { flag = false; }
-    };
     timer_.takeHoldEnd();
     {
         const Running running(ticking_);
@@ -42,6 +54,15 @@ void TickSchedule::wake() {
     auto following = due + interval_;
     if (const auto holdEnd = timer_.takeHoldEnd()) following = std::max(following, *holdEnd);
     next_ = following;
+}
+
+void TickSchedule::countQuietTicks(Clock::time_point by) {
+    const Running running(ticking_);
+    while (timer_.quietTicks() > 0 && next_ <= by) {
+        timer_.setQuietTicks(timer_.quietTicks() - 1);
+        timer_.tick(next_);
+        next_ += interval_;
+    }
 }
 
 } // namespace tambrel

@@ -16,9 +16,11 @@ namespace tambrel {
 // on the grid. A handler that held the thread on purpose (a sequencer step's 150 ms hold) swallows
 // the ticks of its hold: they count as one tick due at the hold's planned end, and the grid goes on
 // from there, so a step that then waits R - 1 ticks lasts 150 + (R - 1) x interval, however long
-// the handler's pending events take. A clock of the toolkit wakes it at nextWake() while
-// running(), `lead` before each tick is due, so that what the handler times reaches the port in
-// time; tests wake it with a clock of their own.
+// the handler's pending events take. Ticks that the handler declared quiet (Timer::setQuietTicks)
+// are delivered together just before the tick that acts, or when the handler asks for those due.
+// A clock of the toolkit wakes it at nextWake() while running(), `lead` before the next tick that
+// acts is due, so that what the handler times reaches the port in time; tests wake it with a
+// clock of their own.
 class TickSchedule {
 public:
     using Clock = std::chrono::steady_clock;
@@ -27,6 +29,7 @@ public:
     // `changed` runs whenever running() or nextDue() changed other than by a wake, so that the
     // clock can arm or stop itself.
     TickSchedule(Timer& timer, Now now, Handler changed = {}, Clock::duration lead = {});
+    ~TickSchedule();
     TickSchedule(const TickSchedule&) = delete;
     TickSchedule& operator=(const TickSchedule&) = delete;
 
@@ -38,13 +41,16 @@ public:
     void wake();
 
     bool running() const { return started_ && timer_.enabled(); }
-    // When the next tick falls due; a moment already past means at once.
-    Clock::time_point nextDue() const { return next_; }
-    Clock::time_point nextWake() const { return next_ - lead_; }
+    // When the next tick that acts falls due, after the quiet ones; a moment already past means
+    // at once.
+    Clock::time_point nextDue() const { return next_ + timer_.quietTicks() * interval_; }
+    Clock::time_point nextWake() const { return nextDue() - lead_; }
     bool ticking() const { return ticking_; }
 
 private:
     void enabledChanged();
+    // Delivers the quiet ticks that fall due by `by`, each with its own due moment.
+    void countQuietTicks(Clock::time_point by);
 
     Timer& timer_;
     Now now_;

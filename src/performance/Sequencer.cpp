@@ -23,11 +23,19 @@ Sequencer::Sequencer(Panel& panel, Midi& midi, Platform& platform, Keyboard& key
 }
 
 void Sequencer::SetMode(Mode mode) {
+    // The countdown goes on where it stands now: the ticks it counted so far come first.
+    panel_.timer().countDueTicks();
     mode_ = mode;
     EnableTimerWhileNeeded();
 }
 
-void Sequencer::EnableTimerWhileNeeded() { panel_.timer().setEnabled(mode_ == Mode::Run || stepUnderWay_); }
+void Sequencer::EnableTimerWhileNeeded() {
+    auto& timer = panel_.timer();
+    // In Run, every tick of the countdown but its last only counts: the thread need not wake for
+    // them.
+    timer.setQuietTicks(mode_ == Mode::Run ? tickCount_ - 1 : 0);
+    timer.setEnabled(mode_ == Mode::Run || stepUnderWay_);
+}
 
 void Sequencer::TakeSeqReloadFromSpeed() { reload_ = kTicksAtSpeedZero - panel_.slider("sSeqSpeed").Value(); }
 

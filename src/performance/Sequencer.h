@@ -15,7 +15,8 @@ namespace tambrel {
 // The eight-step sequencer: "Learn" fills the steps from the keyboard, "Run" plays them over and
 // over on the ticks of the 20 ms timer, a step on every SeqReload-th tick, each note held 150 ms.
 // A step is due when its tick was, so the steps of a run keep to the grid of its ticks.
-// Outside Run a tick does nothing, so the timer runs only in Run and while a step is under way.
+// Outside Run a tick does nothing, so the timer runs only in Run and while a step is under way;
+// in Run the ticks that only count down to the next step are declared quiet to the timer.
 class Sequencer {
 public:
     enum class Mode : std::int32_t { Idle = 0, Learn = 1, Run = 2 };

@@ -39,7 +39,7 @@ SoundHandlers::SoundHandlers(Panel& panel, Midi& midi, Platform& platform, Rando
 }
 
 void SoundHandlers::Command1_Click() {
-    RandomPatch(panel_, random_);
+    SetRandomPatch(panel_, random_);
     platform_.LetPendingEventsRun();
     SendAllParameters(panel_, midi_);
     platform_.LetPendingEventsRun();

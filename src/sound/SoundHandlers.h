@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "midi/Midi.h"
 #include "panel/Panel.h"
 #include "platform/Platform.h"
@@ -33,6 +35,9 @@ public:
     // "Randomize": a random patch, then the whole patch once more; pending window events run
     // after each.
     void Command1_Click();
+    // How "Randomize" sets its random patch on the panel; the plain random patch unless sound
+    // design keeps some groups as they are.
+    std::function<void(Panel&, RandomSource&)> SetRandomPatch = RandomPatch;
 
 private:
     // Copies the global stage into the three oscillators (each changed slider sends its own

@@ -60,5 +60,41 @@ TEST(CommandLine, ReadsTheOutputTheListAndTheUsualOptions) {
     EXPECT_NE(ParseCommandLine({"tambrel", "--bogus"}).message.find("Unknown option 'bogus'"), std::string::npos);
 }
 
+TEST(CommandLine, ReadsTheExportAndImportOfAPatchFile) {
+    using Kind = PatchCommand::Kind;
+    struct Case {
+        QStringList args;
+        std::optional<PatchCommand> command; // none: a usage error
+    };
+    const Case cases[] = {
+        {{"tambrel", "--export-patch", "7", "bass.tbpatch"}, PatchCommand{Kind::Export, 7, "bass.tbpatch"}},
+        {{"tambrel", "--import-patch", "/tmp/a b.tbpatch", "20"}, PatchCommand{Kind::Import, 20, "/tmp/a b.tbpatch"}},
+        {{"tambrel", "--import-patch=p.tbpatch", "0"}, PatchCommand{Kind::Import, 0, "p.tbpatch"}},
+        {{"tambrel", "-platform", "xcb", "--export-patch", "0", "p"}, PatchCommand{Kind::Export, 0, "p"}},
+        {{"tambrel", "--export-patch", "21", "p"}, {}},
+        {{"tambrel", "--export-patch", "-1", "p"}, {}},
+        {{"tambrel", "--export-patch", "07", "p"}, {}},
+        {{"tambrel", "--export-patch", "x", "p"}, {}},
+        {{"tambrel", "--export-patch", "7"}, {}},
+        {{"tambrel", "--export-patch", "7", "p", "q"}, {}},
+        {{"tambrel", "--import-patch", "p"}, {}},
+        {{"tambrel", "--import-patch", "", "3"}, {}},
+        {{"tambrel", "--export-patch", "1", "p", "--import-patch", "q"}, {}},
+        {{"tambrel", "--list-outputs", "--export-patch", "1", "p"}, {}},
+    };
+    for (const auto& c : cases) {
+        const auto got = ParseCommandLine(c.args);
+        const std::string what = c.args.join(' ').toStdString();
+        EXPECT_EQ(got.patchCommand, c.command) << what;
+        EXPECT_EQ(got.exitCode, c.command ? std::nullopt : std::optional<int>(1)) << what;
+        if (!c.command) {
+            EXPECT_NE(got.message.find("\n\nUsage: "), std::string::npos) << what;
+        }
+    }
+    const auto help = ParseCommandLine({"tambrel", "--help"}).message;
+    EXPECT_NE(help.find("--export-patch N FILE"), std::string::npos);
+    EXPECT_NE(help.find("--import-patch FILE N"), std::string::npos);
+}
+
 } // namespace
 } // namespace tambrel::testing

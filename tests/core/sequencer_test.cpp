@@ -284,25 +284,26 @@ TEST_F(ScheduleTest, TickHandlerIsNotEnteredAgainFromItsOwnPendingEventPoints) {
     EXPECT_EQ(seq().TickCount(), 15);
     // The step began at 20 ms and its hold ended at 170 ms; the handler returned at 200 ms.
     // The hold's ticks count as one, due at its end; the ticks after it keep to the grid from
-    // there and come one by one as soon as the handler has returned.
+    // there. The 14 that only count down wake nobody: the next wake is the next step's, and the
+    // ones that fell due meanwhile are counted whenever the countdown is asked for.
     EXPECT_EQ(now(), t0 + milliseconds(200));
-    EXPECT_EQ(schedule.nextDue(), t0 + milliseconds(170));
+    EXPECT_EQ(schedule.nextDue(), t0 + milliseconds(170 + 14 * 20));
     rig.platform.queued.clear();
-    schedule.wake();
-    EXPECT_EQ(seq().TickCount(), 14);
-    EXPECT_EQ(schedule.nextDue(), t0 + milliseconds(190));
-    schedule.wake();
-    EXPECT_EQ(seq().TickCount(), 13);
-    EXPECT_EQ(schedule.nextDue(), t0 + milliseconds(210));
     schedule.wake(); // not due yet
-    EXPECT_EQ(seq().TickCount(), 13);
-
-    // Ticks missed while the event loop was held up are counted all the same.
+    EXPECT_EQ(seq().TickCount(), 15);
+    rig.panel.timer().countDueTicks();
+    EXPECT_EQ(seq().TickCount(), 13); // the ticks at 170 and 190 ms
     advance(milliseconds(100));
-    for (int i = 0; i < 10; ++i)
-        schedule.wake();
+    rig.panel.timer().countDueTicks();
     EXPECT_EQ(seq().TickCount(), 8);
-    EXPECT_EQ(schedule.nextDue(), t0 + milliseconds(310));
+    EXPECT_EQ(schedule.nextDue(), t0 + milliseconds(450));
+
+    // A wake held up past the next step still counts every tick and plays the step on its grid.
+    advance(milliseconds(200));
+    schedule.wake();
+    EXPECT_EQ(stepsPlayed(), 2);
+    EXPECT_EQ(rig.platform.sleeps.back(), 100); // its note ends 150 ms after 450 ms, its due time
+    EXPECT_EQ(seq().TickCount(), 15);
 }
 
 // The note lasts 150 ms from its Note On: the hold takes in the time of the pending events
@@ -478,8 +479,8 @@ TEST_F(ScheduleTest, TimerRunsExactlyWhileRunIsSelectedOrAStepIsUnderWay) {
     EXPECT_EQ(schedule.nextDue(), now() + milliseconds(20)); // the first tick, which plays at once
     runFor(milliseconds(20 + 430 + 150 + 4 * 20));           // two steps and five ticks after the second
     EXPECT_EQ(stepsPlayed(), 2);
-    EXPECT_EQ(seq().TickCount(), 10);
     select("oIdle");
+    EXPECT_EQ(seq().TickCount(), 10);
     EXPECT_FALSE(schedule.running());
     runFor(milliseconds(1000));
     const int ticksInRun = ticks;
@@ -488,6 +489,7 @@ TEST_F(ScheduleTest, TimerRunsExactlyWhileRunIsSelectedOrAStepIsUnderWay) {
     runFor(milliseconds(400));
     ASSERT_EQ(stepsPlayed(), 3);
     EXPECT_EQ(stepTimes.back(), back + milliseconds(10 * 20)); // after the ten ticks that were left
+    rig.panel.timer().countDueTicks();
     EXPECT_EQ(ticks - ticksInRun, 10 + 3);
 
     // Leaving Run inside a step: the timer runs until the step has ended, then stops.
@@ -515,7 +517,7 @@ TEST_F(ScheduleTest, TimerRunsExactlyWhileRunIsSelectedOrAStepIsUnderWay) {
     runFor(milliseconds(20));
     EXPECT_EQ(stepsPlayed(), 5);
     EXPECT_TRUE(schedule.running());
-    EXPECT_EQ(schedule.nextDue(), stepStart + milliseconds(150));
+    EXPECT_EQ(schedule.nextDue(), stepStart + milliseconds(150 + 14 * 20));
 }
 
 } // namespace

@@ -475,6 +475,21 @@ e2e_fresh_panel_bank() {
     echo "$file"
 }
 
+# e2e_whole_patch V1 ... V32: the 32 messages of the whole-patch transmission, given the data value
+# of each in its order; the cutoff (the 26th message, a Pitch Bend) is given as one value 0..16383.
+e2e_whole_patch() {
+    local controllers=(10 11 12 13 23 24 25 26 27 28 29 30 31 32 33 34 41 40 15 16 36 37 38 39 14 PB 17 18 19 20 21 22)
+    local values=("$@") i
+    [[ ${#values[@]} -eq 32 ]] || { echo "e2e_whole_patch wants 32 values, got ${#values[@]}" >&2; exit 2; }
+    for i in "${!controllers[@]}"; do
+        if [[ ${controllers[i]} == PB ]]; then
+            printf 'E0 %02X %02X\n' $((values[i] & 127)) $((values[i] >> 7))
+        else
+            printf 'B0 %02X %02X\n' "${controllers[i]}" "${values[i]}"
+        fi
+    done
+}
+
 # e2e_screenshot NAME: saves the whole screen when E2E_SCREENSHOT_DIR is set.
 e2e_screenshot() {
     [[ -n ${E2E_SCREENSHOT_DIR:-} && -n ${DISPLAY:-} && -n $E2E_XVFB_PID ]] || return 0

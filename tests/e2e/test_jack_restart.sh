@@ -51,7 +51,7 @@ listed=$("$E2E_APP_BIN" --list-outputs 2>"$E2E_TMP/list.err") || e2e_fail "--lis
 echo "PASS: --list-outputs says that JACK is not available, and nothing on stderr"
 
 _e2e_start_app
-e2e_wait_caption "Tambrel controller - no MIDI output" 20
+e2e_wait_caption "Tambrel controller - memory 0 - no MIDI output" 20
 sleep 1.5 # the port watch lists at least once
 [[ ! -s $E2E_RUN_DIR/app.log ]] || e2e_fail "the panel wrote at its start:"$'\n'"$(cat "$E2E_RUN_DIR/app.log")"
 echo "PASS: started without a JACK server, the panel says so and writes nothing"
@@ -60,7 +60,7 @@ jackd_named "$server"
 first=$E2E_RUN_DIR/first.txt
 e2e_start_capture_client $E2E_CAPTURE_CLIENT "$first"
 capture_pid=$E2E_LAST_CAPTURE_PID
-e2e_wait_caption "Tambrel controller" 40
+e2e_wait_caption "Tambrel controller - memory 0" 40
 sleep 0.5
 [[ $(e2e_capture_messages "$first" | wc -l) -eq 32 ]] ||
     e2e_fail "the server that appeared got no whole patch:"$'\n'"$(cat "$first")"
@@ -78,7 +78,7 @@ E2E_JACKD_PID=""
 # The capture client leaves with its server, after writing what it received.
 _e2e_stop "$capture_pid" TERM 50
 E2E_EXTRA_CAPTURE_PIDS=()
-e2e_wait_caption "Tambrel controller - waiting for tambrel_e2e:capture" 40
+e2e_wait_caption "Tambrel controller - memory 0 - waiting for tambrel_e2e:capture" 40
 sleep 1
 _e2e_alive "$E2E_APP_PID" || e2e_fail "the panel died when the server stopped"
 echo "PASS: the panel lives on without its server and waits for device 1's port by name"
@@ -89,7 +89,7 @@ e2e_click 588 232 # "sResonance" 0 -> 3, while nothing listens
 jackd_named "$server"
 second=$E2E_RUN_DIR/second.txt
 e2e_start_capture_client $E2E_CAPTURE_CLIENT "$second"
-e2e_wait_caption "Tambrel controller" 40
+e2e_wait_caption "Tambrel controller - memory 0*" 40
 sleep 0.5
 e2e_screenshot reconnected
 e2e_run_finish

@@ -25,21 +25,6 @@ e2e_setup "$@"
 recall_click() { e2e_click $((652 + 32 * ($1 / 7))) $((44 + 16 * ($1 % 7))); }
 store_click() { e2e_click $((652 + 32 * ($1 / 7))) $((184 + 20 * ($1 % 7))); }
 
-# whole_patch V1 ... V31: the 32 messages of the whole-patch transmission, given the data value
-# of each in its order; the cutoff (the 26th message, a Pitch Bend) is given as one value 0..16383.
-whole_patch() {
-    local controllers=(10 11 12 13 23 24 25 26 27 28 29 30 31 32 33 34 41 40 15 16 36 37 38 39 14 PB 17 18 19 20 21 22)
-    local values=("$@") i
-    [[ ${#values[@]} -eq 32 ]] || { echo "whole_patch wants 32 values, got ${#values[@]}" >&2; exit 2; }
-    for i in "${!controllers[@]}"; do
-        if [[ ${controllers[i]} == PB ]]; then
-            printf 'E0 %02X %02X\n' $((values[i] & 127)) $((values[i] >> 7))
-        else
-            printf 'B0 %02X %02X\n' "${controllers[i]}" "${values[i]}"
-        fi
-    done
-}
-
 # record_hex W0 ... W51: the 104 bytes of a patch record, 16-bit little-endian, as od prints them.
 record_hex() {
     local w
@@ -111,7 +96,7 @@ B0 27 00
 B0 24 00
 EOF
     echo "# then the whole patch of the initial panel"
-    whole_patch 127 127 127 127 127 127 127 127 127 127 127 127 127 127 127 127 0 1 0 0 0 0 0 0 0 0 126 126 127 126 1 0
+    e2e_whole_patch 127 127 127 127 127 127 127 127 127 127 127 127 127 127 127 127 0 1 0 0 0 0 0 0 0 0 126 126 127 126 1 0
     cat <<'EOF'
 # 3b. Recall 7: attack back to 8 through the global slider, Saw back on through the global box;
 # the oscillators' own steps and the filter change nothing more.
@@ -125,6 +110,6 @@ B0 27 02
 B0 24 02
 EOF
     echo "# then the whole patch of slot 7"
-    whole_patch 119 127 127 127 119 127 127 127 119 127 127 127 119 127 127 127 0 1 0 0 2 2 2 2 0 0 126 126 127 126 1 0
+    e2e_whole_patch 119 127 127 127 119 127 127 127 119 127 127 127 119 127 127 127 0 1 0 0 2 2 2 2 0 0 126 126 127 126 1 0
 } | e2e_expect_capture || exit 1
 exit 0

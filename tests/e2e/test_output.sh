@@ -29,7 +29,7 @@ want_listed=$'  0  tambrel_e2e:decoy\n  1  tambrel_e2e:capture\n  2  tambrel_out
 echo "PASS: --list-outputs numbers the capture clients' ports"
 
 e2e_run_start_app --output tambrel_out:capture
-e2e_wait_caption "Tambrel controller" 20
+e2e_wait_caption "Tambrel controller - memory 0" 20
 sleep 0.3
 # What start-up sent is not looked at here, only where it went.
 started=$(wc -l <"$first")
@@ -41,13 +41,13 @@ sleep 0.5
 
 e2e_stop_capture_client "$out_pid"
 start=$(date +%s%N)
-e2e_wait_caption "Tambrel controller - waiting for tambrel_out:capture" 40
+e2e_wait_caption "Tambrel controller - memory 0* - waiting for tambrel_out:capture" 40
 echo "PASS: the caption told of the lost port after $((($(date +%s%N) - start) / 1000000)) ms"
 e2e_screenshot waiting
 e2e_click 588 232 # 3 -> 6, while nothing listens
 
 e2e_start_capture_client tambrel_out "$second"
-e2e_wait_caption "Tambrel controller" 40
+e2e_wait_caption "Tambrel controller - memory 0*" 40
 sleep 0.5
 # Panic from the keyboard: the pointer rests on the window's background.
 e2e_click 700 440

@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QSlider>
 #include <QTest>
 #include <QWheelEvent>
 
+#include "panel/qt/CaptionLabel.h"
 #include "panel/qt/Messages.h"
 #include "panel/qt/PanelMenu.h"
 #include "panel/qt/PanelWindow.h"
@@ -315,6 +317,21 @@ TEST(WidgetLifetime, AWindowThatGoesFirstIsNoLongerReachedByItsControls) {
     rig.panel.option("oRun").select();
     rig.panel.label("lStep").setCaption("2");
     EXPECT_EQ(rig.panel.slider("sA3").Value(), 64);
+}
+
+// The step display draws each caption once and then shows the picture: it must look exactly as a
+// plain label does, for a caption met again too.
+TEST_F(WidgetTest, TheStepDisplayLooksLikeAPlainLabelForEveryStep) {
+    auto* step = widget<QLabel>("lStep");
+    ASSERT_NE(dynamic_cast<CaptionLabel*>(step), nullptr);
+    QLabel plain(step->parentWidget());
+    plain.setGeometry(step->geometry());
+    plain.setAutoFillBackground(true);
+    for (const char* caption : {"1", "2", "1", "8"}) {
+        rig.panel.label("lStep").setCaption(caption);
+        plain.setText(caption);
+        EXPECT_EQ(step->grab().toImage(), plain.grab().toImage()) << caption;
+    }
 }
 
 } // namespace

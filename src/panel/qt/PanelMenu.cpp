@@ -72,13 +72,14 @@ QMenu* PanelMenu::popup(const QPoint& globalPos) {
     auto* menu = new QMenu(&window_);
     menu->setObjectName(QStringLiteral("PanelMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    fill(*menu);
+    fill(*menu, globalPos);
     menu_ = menu;
     menu->popup(globalPos);
     return menu;
 }
 
-void PanelMenu::fill(QMenu& menu) {
+void PanelMenu::fill(QMenu& menu, const QPoint& at) {
+    if (actions_.design) actions_.design(menu, at);
     fillOutputs(*menu.addMenu(QString::fromLatin1(kOutputMenu)));
     // The key is named after the tab, not bound to the action: Esc in the open menu closes it.
     connect(menu.addAction(QStringLiteral("Panic: all notes off\tEsc")), &QAction::triggered, this, [this] {

@@ -22,6 +22,8 @@ struct PanelMenuActions {
     std::function<void()> showMonitor;
     // Further entries, added at the end of the menu.
     std::function<void(QMenu&)> more;
+    // Sound design's entries, first in the menu, for the point of the screen the menu is for.
+    std::function<void(QMenu&, const QPoint& at)> design = {};
 };
 
 // The panel's context menu and its keys, kept out of the window's own code: the right mouse
@@ -49,7 +51,7 @@ protected:
 private:
     bool inWindow(QObject* watched) const;
     bool onBackground(QWidget* widget, const QPoint& pos) const;
-    void fill(QMenu& menu);
+    void fill(QMenu& menu, const QPoint& at);
     void fillOutputs(QMenu& outputs);
 
     QWidget& window_;

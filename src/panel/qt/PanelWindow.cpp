@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
 #include "panel/ControlNames.h"
 #include "panel/qt/Accessibility.h"
+#include "panel/qt/CaptionLabel.h"
 #include "panel/qt/PanelStyle.h"
 #include "panel/qt/PianoKey.h"
 #include "panel/qt/Widgets.h"
@@ -48,6 +48,8 @@ PanelWindow::PanelWindow(Panel& panel, SentValue sentValue, QWidget* parent)
         if (QWidget* w = create(entry, parentWidget)) {
             w->setObjectName(Q(entry.name));
             w->setGeometry(ToPixels(entry.place));
+            // A new caption then asks nothing of the frame around it.
+            if (entry.kind == ControlKind::Label) w->setFixedSize(w->size());
             if (entry.kind != ControlKind::Group) w->setAccessibleName(Q(AccessibleNameOf(entry.name)));
             widgets_[entry.name] = w;
         }
@@ -83,7 +85,12 @@ QWidget* PanelWindow::create(const LayoutRow& entry, QWidget* parent) {
     case ControlKind::Group:
         return new QGroupBox(Q(entry.caption), parent);
     case ControlKind::Label: {
-        auto* w = new QLabel(Q(entry.caption), parent);
+        // The step display changes on every step of a run: its captions are drawn once, in plain
+        // text, on a background of its own, so that a new step repaints the label alone and not
+        // the frame behind it.
+        auto* w = new CaptionLabel(Q(entry.caption), parent);
+        w->setTextFormat(Qt::PlainText);
+        w->setAutoFillBackground(true);
         auto& model = panel_.label(entry.name);
         views_.push_back(model.observe([w, &model] { w->setText(Q(model.Caption())); }));
         return w;

@@ -1,0 +1,27 @@
+#include "design/Caption.h"
+
+#include "panel/Layout.h"
+
+namespace tambrel {
+
+std::string OutputStateText(const OutputState& output) {
+    switch (output.status) {
+    case OutputStatus::Open:
+        return {};
+    case OutputStatus::NoOutput:
+        return " - no MIDI output";
+    case OutputStatus::Waiting:
+        return " - waiting for " + output.port;
+    }
+    return {};
+}
+
+std::string PanelCaption(const PanelOrigin& origin, const OutputState& output) {
+    std::string caption = std::string(kWindowCaption) + " - memory " + std::to_string(origin.memory);
+    if (origin.name && !origin.name->empty()) caption += ": " + *origin.name;
+    if (origin.changed) caption += "*";
+    if (origin.comparing) caption += " (stored)";
+    return caption + OutputStateText(output);
+}
+
+} // namespace tambrel

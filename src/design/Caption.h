@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "midi/OutputPort.h"
+
+namespace tambrel {
+
+// What the caption tells of the panel: the memory it came from (the one last recalled or
+// stored), that memory's name if it has one, whether the panel differs from it as stored, and
+// whether it shows that memory for a comparison.
+struct PanelOrigin {
+    int memory = 0;
+    std::optional<std::string> name;
+    bool changed = false;
+    bool comparing = false;
+};
+
+// "Tambrel controller - memory N[: name][*][ (stored)][ - output state]".
+std::string PanelCaption(const PanelOrigin& origin, const OutputState& output);
+
+// The part of the caption after the panel's own: empty while the output is open, else what is
+// missing (" - no MIDI output", " - waiting for PORT").
+std::string OutputStateText(const OutputState& output);
+
+} // namespace tambrel

@@ -1,0 +1,211 @@
+#include "design/SoundDesign.h"
+
+#include <array>
+#include <utility>
+
+#include "design/Mutation.h"
+#include "memory/StoreRecall.h"
+#include "panel/ControlNames.h"
+#include "panel/Layout.h"
+#include "sound/WholePatch.h"
+
+namespace tambrel {
+
+std::string StepLabelOf(const std::string& control) {
+    constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kStages{
+        {{"A", "Attack"}, {"D", "Decay"}, {"S", "Sustain"}, {"R", "Release"}}};
+    std::string name = ShortNameOf(control);
+    for (const auto& [letter, stage] : kStages)
+        if (name == letter) name = stage;
+    const std::string& group = LayoutOf(OutermostGroupOf(control)).caption;
+    return group == "Global" ? name : group + " " + name;
+}
+
+SoundDesign::SoundDesign(Panel& panel, Midi& midi, Platform& platform, MemoryHandlers& memory, PatchLibrary& library,
+                         SoundHandlers& sound, RandomSource& mutation)
+    : panel_(panel), midi_(midi), platform_(platform), memory_(memory), library_(library), mutation_(mutation),
+      mutationAmount_(kDefaultMutationAmount), known_(SnapshotOf(panel)) {
+    auto& recall = panel_.buttonArray("kMemLoad");
+    recall.Click = [this, inner = recall.Click](int index) { Recall(index, inner); };
+    auto& store = panel_.buttonArray("kMemStore");
+    store.Click = [this, inner = store.Click](int index) { Store(index, inner); };
+    auto& randomize = panel_.button("Command1");
+    randomize.Click = [this, inner = randomize.Click] { Randomize(inner); };
+    sound.SetRandomPatch = [this](Panel& p, RandomSource& random) {
+        if (!locks_.any()) return RandomPatch(p, random); // as it always was, message for message
+        SetPanelFrom(p, RandomPatchKeeping(SnapshotOf(p), random, locks_));
+    };
+    // A memory named, or another bank: the caption names and compares afresh.
+    library_.Changed = [this] { changed(); };
+}
+
+void SoundDesign::Started() {
+    history_.clear();
+    gesture_.reset();
+    comparing_ = false;
+    origin_ = 0;
+    known_ = SnapshotOf(panel_);
+    changed();
+}
+
+void SoundDesign::Touching(const std::string& control, Touch touch) {
+    absorb();
+    if (comparing_) {
+        leaveComparison();
+        gesture_.reset();
+        changed();
+    }
+    const auto now = platform_.Now();
+    if (gesture_ && gesture_->control == control && gesture_->touch == touch) {
+        const bool goesOn =
+            touch == Touch::Keys ? now - gesture_->last < kKeyRunGap : touch != Touch::Click && gesture_->open;
+        if (goesOn) {
+            gesture_->last = now;
+            return;
+        }
+    }
+    gesture_ = Gesture{control, touch, now};
+}
+
+void SoundDesign::Touched() { absorb(); }
+
+void SoundDesign::TouchEnded() {
+    absorb();
+    if (gesture_) gesture_->open = false;
+}
+
+void SoundDesign::absorb() {
+    if (!gesture_) return;
+    const PatchSnapshot now = SnapshotOf(panel_);
+    if (SamePatch(now, known_)) return;
+    if (PatchStep* top = gesture_->stepped ? history_.openTop() : nullptr) {
+        top->after = now;
+        if (SamePatch(top->after, top->before)) {
+            // Back where the gesture began: no step.
+            history_.dropTop();
+            gesture_->stepped = false;
+        }
+    } else {
+        history_.push({StepLabelOf(gesture_->control), known_, now, std::nullopt});
+        gesture_->stepped = true;
+    }
+    known_ = now;
+    changed();
+}
+
+void SoundDesign::commit(std::string label, std::optional<OriginChange> origin) {
+    gesture_.reset();
+    if (origin && origin->before == origin->after) origin.reset();
+    const PatchSnapshot now = SnapshotOf(panel_);
+    if (!SamePatch(now, known_) || origin) history_.push({std::move(label), known_, now, origin});
+    known_ = now;
+    changed();
+}
+
+void SoundDesign::setPanel(const PatchRecord& patch) {
+    SetPanelAsRecallDoes(panel_, midi_, patch);
+    known_ = SnapshotOf(panel_);
+}
+
+void SoundDesign::Undo() {
+    absorb();
+    gesture_.reset();
+    if (comparing_) return Compare(); // back to the edited panel
+    const PatchStep* step = history_.undoStep();
+    if (!step) return;
+    const PatchStep undone = *step;
+    history_.stepBack();
+    if (undone.origin) origin_ = undone.origin->before;
+    setPanel(undone.before);
+    changed();
+}
+
+void SoundDesign::Redo() {
+    absorb();
+    gesture_.reset();
+    const PatchStep* step = history_.redoStep();
+    if (!step) return;
+    const PatchStep redone = *step;
+    history_.stepForward();
+    leaveComparison();
+    if (redone.origin) origin_ = redone.origin->after;
+    setPanel(redone.after);
+    changed();
+}
+
+std::optional<std::string> SoundDesign::UndoLabel() const {
+    if (comparing_) return "Compare with memory " + std::to_string(origin_);
+    if (const auto* step = history_.undoStep()) return step->label;
+    return std::nullopt;
+}
+
+std::optional<std::string> SoundDesign::RedoLabel() const {
+    if (const auto* step = history_.redoStep()) return step->label;
+    return std::nullopt;
+}
+
+void SoundDesign::Compare() {
+    absorb();
+    gesture_.reset();
+    if (comparing_) {
+        comparing_ = false;
+        setPanel(edited_);
+    } else {
+        edited_ = SnapshotOf(panel_);
+        comparing_ = true;
+        const PatchRecord stored = memory_.StoredPatch(origin_);
+        SetPanelAsRecallDoes(panel_, midi_, stored); // the edited panel stays the known one
+    }
+    changed();
+}
+
+PanelOrigin SoundDesign::CaptionState() const {
+    std::string name = library_.NameOf(origin_);
+    return {origin_, name.empty() ? std::nullopt : std::optional(std::move(name)), Changed(), comparing_};
+}
+
+bool SoundDesign::Changed() const { return !SamePatch(SnapshotOf(panel_), memory_.memory()(origin_)); }
+
+void SoundDesign::SendWholePatch() { SendAllParameters(panel_, midi_); }
+
+void SoundDesign::Mutate() { stepTo(MutatedPatch(SnapshotOf(panel_), mutationAmount_, mutation_, locks_), "Mutate"); }
+
+void SoundDesign::Import(const PatchRecord& patch) { stepTo(patch, "Import patch"); }
+
+void SoundDesign::stepTo(const PatchRecord& patch, std::string label) {
+    absorb();
+    leaveComparison();
+    SetPanelAsRecallDoes(panel_, midi_, patch);
+    commit(std::move(label));
+}
+
+void SoundDesign::Recall(int index, const IndexHandler& recall) {
+    absorb();
+    gesture_.reset();
+    leaveComparison();
+    const int before = origin_;
+    recall(index);
+    origin_ = index;
+    commit("Recall memory " + std::to_string(index), OriginChange{before, index});
+}
+
+void SoundDesign::Store(int index, const IndexHandler& store) {
+    absorb();
+    gesture_.reset();
+    const bool wasComparing = std::exchange(comparing_, false);
+    const int compared = origin_;
+    store(index);
+    origin_ = index;
+    // The compared patch stays on the panel; the edited one is one undo away.
+    if (wasComparing) return commit("Compare with memory " + std::to_string(compared));
+    changed();
+}
+
+void SoundDesign::Randomize(const Handler& randomize) {
+    absorb();
+    leaveComparison();
+    randomize();
+    commit("Randomize");
+}
+
+} // namespace tambrel

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "memory/MemoryHandlers.h"
+#include "memory/MemoryNames.h"
+#include "memory/PatchRecord.h"
+#include "panel/Panel.h"
+#include "platform/Platform.h"
+
+namespace tambrel {
+
+// The patches beyond the 21 slots: names for the memories, patches that leave the panel and come
+// back, and other bank files. A problem with a file is told to the user through the platform's
+// message window, once; the panel goes on working behind it.
+class PatchLibrary {
+public:
+    PatchLibrary(Panel& panel, Platform& platform, MemoryHandlers& memory);
+    // The bound handlers capture this object.
+    PatchLibrary(const PatchLibrary&) = delete;
+    PatchLibrary& operator=(const PatchLibrary&) = delete;
+
+    // The bank file in use.
+    std::string BankPath() const { return memory_.BankPath(); }
+    // Reads the names of the bank in use, at the start once the bank is read.
+    void LoadNames();
+    // The names file of the bank in use.
+    std::string NamesPath() const;
+    // The name of memory `index`, empty when it has none; a name another panel on the same bank
+    // gave since shows too.
+    std::string NameOf(int index);
+    // Names memory `index` (the empty name takes its name away) and saves the names. When `name`
+    // cannot be a name, says why and changes nothing.
+    std::optional<std::string> SetName(int index, const std::string& name);
+    // The panel as a patch: its 48 controls as a store keeps them, each within its control's range.
+    PatchRecord PanelPatch() const;
+
+    // Works on the bank file at `path` from now on, with its names; the panel keeps its state.
+    // False when the panel stays on its bank (the reason is told).
+    bool OpenBank(const std::string& path);
+    // Writes a copy of the bank, with its names, to `path` and works on that from now on.
+    bool SaveBankAs(const std::string& path);
+
+    // Runs after a memory was named here or the panel switched banks: what shows a memory's name
+    // or compares the panel with a memory then looks again.
+    std::function<void()> Changed;
+
+private:
+    void changed();
+    bool report(const BankFileResult& result);
+    // Stores that could not be saved would be lost by a switch to another bank.
+    bool holdsUnsavedWork() const;
+
+    Panel& panel_;
+    Platform& platform_;
+    MemoryHandlers& memory_;
+    MemoryNames names_;
+};
+
+} // namespace tambrel

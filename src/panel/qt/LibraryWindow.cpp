@@ -1,0 +1,229 @@
+#include "panel/qt/LibraryWindow.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QInputDialog>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextDocument>
+#include <QToolTip>
+
+#include "app/PatchFile.h"
+#include "memory/SafeFile.h"
+#include "panel/qt/Messages.h"
+#include "panel/qt/PanelWindow.h"
+
+namespace tambrel {
+
+namespace {
+
+// The two rows of memory buttons, by their layout names, and what their tips call them.
+struct MemoryButtons {
+    const char* array;
+    const char* verb;
+};
+constexpr MemoryButtons kMemoryButtons[] = {{"kMemLoad", "Recall"}, {"kMemStore", "Store"}};
+
+constexpr const char* kSlotProperty = "tambrelMemory";
+constexpr const char* kVerbProperty = "tambrelVerb";
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+QString Dots(const char* text) { return QString::fromUtf8(text) + QChar(0x2026); }
+
+QString NameMemoryText(int index) { return QStringLiteral("Name memory %1").arg(index) + QChar(0x2026); }
+
+QStringList PatchFilters() {
+    return {QStringLiteral("Tambrel patches (*.%1)").arg(QLatin1String(kPatchFileSuffix)),
+            QStringLiteral("JSON files (*.json)"), QStringLiteral("All files (*)")};
+}
+
+QStringList BankFilters() { return {QStringLiteral("Memory banks (*.TBR *.tbr)"), QStringLiteral("All files (*)")}; }
+
+// A file name made of a memory's name: the characters no file system takes in a name left out.
+QString FileNameFor(const std::string& name, int index) {
+    QString stem = Q(name);
+    stem = stem.remove(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]"))).trimmed();
+    if (stem.isEmpty() || stem.startsWith('.')) stem = QStringLiteral("memory %1").arg(index);
+    return stem + '.' + QLatin1String(kPatchFileSuffix);
+}
+
+} // namespace
+
+LibraryWindow::LibraryWindow(PanelWindow& window, PatchLibrary& library, SoundDesign& design, BankChosen bankChosen)
+    : window_(window), library_(library), design_(design), bankChosen_(std::move(bankChosen)),
+      exportAction_(Dots("Export patch")), importAction_(Dots("Import patch")) {
+    exportAction_.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    importAction_.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    for (QAction* action : {&exportAction_, &importAction_}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        window_.addAction(action);
+    }
+    connect(&exportAction_, &QAction::triggered, this, [this] {
+        const int current = design_.Origin();
+        chooseFile("ExportPatch", QStringLiteral("Export patch"), PatchFilters(), QFileDialog::AcceptSave,
+                   FileNameFor(library_.NameOf(current), current), [this](const QString& path) { exportPatch(path); });
+    });
+    connect(&importAction_, &QAction::triggered, this, [this] {
+        chooseFile("ImportPatch", QStringLiteral("Import patch"), PatchFilters(), QFileDialog::AcceptOpen, {},
+                   [this](const QString& path) { importPatch(path); });
+    });
+    watchMemoryButtons();
+    window_.setAcceptDrops(true);
+    window_.installEventFilter(this);
+}
+
+void LibraryWindow::watchMemoryButtons() {
+    for (const auto& row : kMemoryButtons) {
+        for (int i = 0; i < kSlotCount; ++i) {
+            QWidget* button = window_.widget(std::string(row.array) + "(" + std::to_string(i) + ")");
+            if (!button) continue;
+            button->setProperty(kSlotProperty, i);
+            button->setProperty(kVerbProperty, QString::fromLatin1(row.verb));
+            button->installEventFilter(this);
+            button->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(button, &QWidget::customContextMenuRequested, this, [this, button, i](const QPoint& pos) {
+                auto* menu = new QMenu(&window_);
+                menu->setObjectName(QStringLiteral("MemoryMenu"));
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                connect(menu->addAction(NameMemoryText(i)), &QAction::triggered, this, [this, i] { nameMemory(i); });
+                menu->popup(button->mapToGlobal(pos));
+            });
+        }
+    }
+}
+
+void LibraryWindow::fill(QMenu& menu) {
+    const int current = design_.Origin();
+    connect(menu.addAction(NameMemoryText(current)), &QAction::triggered, this,
+            [this, current] { nameMemory(current); });
+    menu.addAction(&exportAction_);
+    menu.addAction(&importAction_);
+    connect(menu.addAction(Dots("Open bank")), &QAction::triggered, this, [this] {
+        chooseFile("OpenBank", QStringLiteral("Open bank"), BankFilters(), QFileDialog::AcceptOpen, {},
+                   [this](const QString& path) { openBank(path); });
+    });
+    connect(menu.addAction(Dots("Save bank as")), &QAction::triggered, this, [this] {
+        chooseFile("SaveBankAs", QStringLiteral("Save bank as"), BankFilters(), QFileDialog::AcceptSave, {},
+                   [this](const QString& path) { saveBankAs(path); });
+    });
+}
+
+QString LibraryWindow::tipOf(QObject* button) const {
+    const int index = button->property(kSlotProperty).toInt();
+    const std::string name = library_.NameOf(index);
+    QString tip = button->property(kVerbProperty).toString() + ' ' + QString::number(index);
+    if (!name.empty()) tip += QStringLiteral(": ") + Q(name);
+    // A name is shown as it was typed, even where it looks like markup.
+    return Qt::mightBeRichText(tip) ? QStringLiteral("<qt>%1</qt>").arg(tip.toHtmlEscaped()) : tip;
+}
+
+bool LibraryWindow::dropsPatch(QEvent* event, QString* path) const {
+    const QMimeData* data = static_cast<QDropEvent*>(event)->mimeData();
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().first().isLocalFile()) return false;
+    *path = data->urls().first().toLocalFile();
+    return true;
+}
+
+bool LibraryWindow::eventFilter(QObject* watched, QEvent* event) {
+    QString path;
+    switch (event->type()) {
+    case QEvent::ToolTip:
+        if (!watched->property(kSlotProperty).isValid()) return false;
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tipOf(watched),
+                           static_cast<QWidget*>(watched));
+        return true;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        if (watched != &window_ || !dropsPatch(event, &path)) return false;
+        static_cast<QDropEvent*>(event)->acceptProposedAction();
+        return true;
+    case QEvent::Drop:
+        if (watched != &window_ || !dropsPatch(event, &path)) return false;
+        static_cast<QDropEvent*>(event)->acceptProposedAction();
+        importPatch(path);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void LibraryWindow::nameMemory(int index) {
+    if (dialog_) dialog_->close();
+    auto* dialog = new QInputDialog(&window_);
+    dialog->setObjectName(QStringLiteral("NameMemory"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Name memory %1").arg(index));
+    dialog->setLabelText(QStringLiteral("Name of memory %1 (up to %2 characters; empty for none):")
+                             .arg(index)
+                             .arg(kMemoryNameMaxCharacters));
+    dialog->setTextValue(Q(library_.NameOf(index)));
+    connect(dialog, &QInputDialog::textValueSelected, this, [this, index](const QString& text) {
+        if (auto problem = library_.SetName(index, S(text.trimmed())))
+            ShowPanelMessage(QMessageBox::Warning,
+                             QStringLiteral("Memory %1 keeps its name: %2.").arg(index).arg(Q(*problem)), &window_);
+    });
+    dialog_ = dialog;
+    dialog->open();
+}
+
+void LibraryWindow::chooseFile(const char* name, const QString& caption, const QStringList& filters,
+                               QFileDialog::AcceptMode mode, const QString& suggested,
+                               std::function<void(const QString&)> picked) {
+    if (dialog_) dialog_->close();
+    auto* dialog = new QFileDialog(&window_, caption, Q(FolderOf(library_.BankPath())));
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog->setNameFilters(filters);
+    if (!suggested.isEmpty()) dialog->selectFile(suggested);
+    // The first filter's type, for a name typed without one.
+    if (mode == QFileDialog::AcceptSave)
+        dialog->setDefaultSuffix(filters.first().section('.', 1).section(' ', 0, 0).remove(')'));
+    connect(dialog, &QFileDialog::fileSelected, this,
+            [picked = std::move(picked)](const QString& path) { picked(path); });
+    dialog_ = dialog;
+    dialog->open();
+}
+
+bool LibraryWindow::importPatch(const QString& path) {
+    const PatchRead read = ReadPatchFile(S(path));
+    if (!read.patch) {
+        ShowPanelMessage(QMessageBox::Warning,
+                         QStringLiteral("Could not import the patch file \"%1\": %2. The panel is as it was.")
+                             .arg(path, Q(read.problem)),
+                         &window_);
+        return false;
+    }
+    design_.Import(read.patch->record);
+    return true;
+}
+
+bool LibraryWindow::exportPatch(const QString& path) {
+    const int current = design_.Origin();
+    if (auto problem = WritePatchFile(S(path), {library_.PanelPatch(), library_.NameOf(current)})) {
+        ShowPanelMessage(QMessageBox::Warning, Q(*problem), &window_);
+        return false;
+    }
+    return true;
+}
+
+bool LibraryWindow::openBank(const QString& path) {
+    if (!library_.OpenBank(S(path))) return false;
+    if (bankChosen_) bankChosen_(S(path));
+    return true;
+}
+
+bool LibraryWindow::saveBankAs(const QString& path) {
+    if (!library_.SaveBankAs(S(path))) return false;
+    if (bankChosen_) bankChosen_(S(path));
+    return true;
+}
+
+} // namespace tambrel

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSlider>
+#include <QTest>
+
+#include "panel/qt/DesignActions.h"
+#include "panel/qt/PanelWindow.h"
+#include "support/Rig.h"
+
+namespace tambrel::testing {
+namespace {
+
+// The window's gestures as the design hears of them, through real mouse and key events.
+class DesignWidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rig.tambrel.Form_Load();
+        actions.install();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    QWidget* widget(const char* name) { return window.widget(name); }
+    // Lets the design take in what the last event changed.
+    static void settle() { QApplication::processEvents(); }
+    std::string undoText() const { return actions_undo()->text().toStdString(); }
+    QAction* actions_undo() const { return &const_cast<DesignActions&>(actions).undoAction(); }
+
+    Rig rig;
+    PanelWindow window{rig.panel};
+    DesignActions actions{window, rig.tambrel.design, [] { return OutputState{OutputStatus::Open, "synth"}; }};
+    SoundDesign& design = rig.tambrel.design;
+};
+
+TEST_F(DesignWidgetTest, AKeyRunAndAThumbDragAreOneStepEach) {
+    auto* resonance = widget("sResonance");
+    resonance->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(resonance, Qt::Key_Right);
+    settle();
+    EXPECT_EQ(rig.panel.slider("sResonance").Value(), 3);
+    EXPECT_EQ(undoText(), "Undo Filter Resonance");
+
+    auto* detune = static_cast<QSlider*>(widget("sDetune2"));
+    QTest::mousePress(detune, Qt::LeftButton, {}, QPoint(detune->width() - 3, detune->height() / 2));
+    QTest::mouseRelease(detune, Qt::LeftButton, {}, QPoint(detune->width() - 3, detune->height() / 2));
+    settle();
+    EXPECT_EQ(undoText(), "Undo Oscillator #2 Detune");
+
+    actions.undoAction().trigger();
+    EXPECT_EQ(rig.panel.slider("sDetune2").Value(), 0);
+    EXPECT_EQ(rig.panel.slider("sResonance").Value(), 3);
+    actions.undoAction().trigger();
+    EXPECT_EQ(rig.panel.slider("sResonance").Value(), 0);
+    EXPECT_FALSE(actions.undoAction().isEnabled());
+    EXPECT_EQ(window.windowTitle(), "Tambrel controller - memory 0");
+}
+
+TEST_F(DesignWidgetTest, ABoxClickAndANoteOffsetEditUntilEnter) {
+    QTest::mouseClick(widget("cSaw2"), Qt::LeftButton, {}, QPoint(6, 6));
+    settle();
+    ASSERT_EQ(rig.panel.checkBox("cSaw2").Value(), 1);
+    EXPECT_EQ(undoText(), "Undo Oscillator #2 Saw");
+    EXPECT_EQ(window.windowTitle(), "Tambrel controller - memory 0*");
+
+    auto* offset = static_cast<QLineEdit*>(widget("tNoteOffset"));
+    offset->setFocus();
+    offset->selectAll();
+    QTest::keyClicks(offset, "36");
+    QTest::keyClick(offset, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(rig.panel.textBox("tNoteOffset").Text(), "36");
+    actions.undoAction().trigger();
+    EXPECT_EQ(rig.panel.textBox("tNoteOffset").Text(), "0") << "the whole edit is one step";
+    EXPECT_EQ(undoText(), "Undo Oscillator #2 Saw");
+}
+
+TEST_F(DesignWidgetTest, AGroupsMenuOffersItsLock) {
+    auto* frame = widget("Frame21");
+    QMenu menu;
+    actions.fill(menu, frame->mapToGlobal(QPoint(frame->width() / 2, 4)));
+    QAction* lock = nullptr;
+    for (QAction* a : menu.actions())
+        if (a->text() == "Lock Oscillator #2") lock = a;
+    ASSERT_NE(lock, nullptr);
+    lock->trigger();
+    EXPECT_TRUE(design.locks().locked("Frame21"));
+    EXPECT_EQ(frame->accessibleName(), "Oscillator #2 (locked)");
+}
+
+} // namespace
+} // namespace tambrel::testing

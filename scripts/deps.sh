@@ -6,7 +6,7 @@
 set -euo pipefail
 
 build_packages=(cmake make g++ pkg-config qt6-base-dev librtmidi-dev)
-test_packages=(libgtest-dev libgmock-dev jackd2 libjack-jackd2-dev xvfb xdotool x11-utils imagemagick
+test_packages=(libgtest-dev libgmock-dev jackd2 libjack-jackd2-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
                desktop-file-utils appstream)
 
 packages=("${build_packages[@]}")

@@ -6,6 +6,7 @@
 
 #include "app/BankChoice.h"
 #include "app/CommandLine.h"
+#include "app/KeySettings.h"
 #include "midi/MessageMeaning.h"
 #include "app/OutputControl.h"
 #include "app/Settings.h"
@@ -16,6 +17,7 @@
 #include "midi/PortWatch.h"
 #include "midi/RtMidiLister.h"
 #include "midi/RtMidiPort.h"
+#include "panel/qt/KeyboardView.h"
 #include "panel/qt/LibraryWindow.h"
 #include "panel/qt/Messages.h"
 #include "panel/qt/DesignActions.h"
@@ -75,6 +77,7 @@ int main(int argc, char** argv) {
 
     UseBankInUse(tambrel.memory, platform);
     tambrel.Form_Load();
+    KeyboardView keys(window, tambrel.panel, tambrel.keyboard, RememberedComputerKeysPlay(), &RememberComputerKeysPlay);
     LibraryWindow library(window, tambrel.library, tambrel.design, &RememberBank);
 
     // Made when first opened: until then the monitor costs nothing but the tap.
@@ -90,10 +93,12 @@ int main(int argc, char** argv) {
                            [&] {
                                if (!monitor)
                                    monitor = std::make_unique<MonitorWindow>(tap, &MessageMeaning, started, &window);
+                               monitor->setPanic([&] { output.panic(); });
                                monitor->open(window);
                            },
                        .more =
                            [&](QMenu& more) {
+                               keys.fillMenu(more);
                                QObject::connect(
                                    more.addAction(QStringLiteral("Bank file")), &QAction::triggered, &window,
                                    [&] { ShowBankFile(QString::fromStdString(tambrel.memory.BankPath()), &window); });

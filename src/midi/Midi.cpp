@@ -15,12 +15,23 @@ void Midi::MidiSend(int Status, int Byte1, int Byte2) {
     // Sends go to the port whether or not it opened, as the platform call would: an unopened
     // port drops them without a trace.
     if (closed_) return;
-    if (auto message = PackShortMessage(Status, Byte1, Byte2)) port_.send(*message);
+    if (auto message = PackShortMessage(Status, Byte1, Byte2)) {
+        port_.send(*message);
+        tellObservers(Status, Byte1, Byte2);
+    }
 }
 
 void Midi::MidiSendAt(int Status, int Byte1, int Byte2, MidiClock::time_point due) {
     if (closed_) return;
-    if (auto message = PackShortMessage(Status, Byte1, Byte2)) port_.sendAt(*message, due);
+    if (auto message = PackShortMessage(Status, Byte1, Byte2)) {
+        port_.sendAt(*message, due);
+        tellObservers(Status, Byte1, Byte2);
+    }
+}
+
+void Midi::tellObservers(int Status, int Byte1, int Byte2) const {
+    for (const auto& observer : observers_)
+        observer({Status, Byte1, Byte2});
 }
 
 void Midi::MidiSend(const ShortMessage& m) { MidiSend(m.status, m.byte1, m.byte2); }

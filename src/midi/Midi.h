@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "midi/MidiPort.h"
 
@@ -40,10 +42,18 @@ public:
 
     bool isOpen() const { return open_; }
 
+    // Runs with every message that went out, after the port has it: a view can follow what the
+    // panel sent (the sounding notes) without standing in the message's way.
+    using SentObserver = std::function<void(const ShortMessage&)>;
+    void observeSent(SentObserver observer) { observers_.push_back(std::move(observer)); }
+
 private:
+    void tellObservers(int Status, int Byte1, int Byte2) const;
+
     MidiPort& port_;
     bool open_ = false;
     bool closed_ = false;
+    std::vector<SentObserver> observers_;
 };
 
 } // namespace tambrel

@@ -17,6 +17,7 @@ Keyboard::Keyboard(Panel& panel, Midi& midi) : panel_(panel), midi_(midi) {
     keys.MouseDown = [this](int index, int button) { kKey_MouseDown(index, button); };
     keys.MouseUp = [this](int index, int button) { kKey_MouseUp(index, button); };
     panel_.textBox("tNoteOffset").Change = [this] { tNoteOffset_Change(); };
+    midi_.observeSent([this](const ShortMessage& message) { sounding.sent(message); });
     TakeNoteOffsetFromText();
 }
 
@@ -46,7 +47,10 @@ void Keyboard::kKey_MouseUp(int Index, int Button) {
 void Keyboard::tNoteOffset_Change() { TakeNoteOffsetFromText(); }
 
 void Keyboard::TakeNoteOffsetFromText() {
-    noteOffset_ = RoundToInt32(NumericTextValue(panel_.textBox("tNoteOffset").Text()));
+    const std::int32_t offset = RoundToInt32(NumericTextValue(panel_.textBox("tNoteOffset").Text()));
+    if (offset == noteOffset_) return;
+    noteOffset_ = offset;
+    if (NoteOffsetChanged) NoteOffsetChanged();
 }
 
 } // namespace tambrel

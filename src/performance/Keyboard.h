@@ -7,6 +7,7 @@
 
 #include "midi/Midi.h"
 #include "panel/Panel.h"
+#include "performance/SoundingNotes.h"
 
 namespace tambrel {
 
@@ -23,8 +24,8 @@ public:
     Keyboard(const Keyboard&) = delete;
     Keyboard& operator=(const Keyboard&) = delete;
 
-    // Button tells the mouse buttons apart (1 left, 2 right, 4 middle): each release ends the
-    // press of its own button.
+    // Button tells the mouse buttons apart (1 left, 2 right, 4 middle), and the computer keys,
+    // each a button of its own: each release ends the press of its own button.
     void kKey_MouseDown(int Index, int Button = kLeftButton);
     void kKey_MouseUp(int Index, int Button = kLeftButton);
     void tNoteOffset_Change();
@@ -39,6 +40,11 @@ public:
     // Every press, the rest key's too, after the key's own Note On, with its key offset: the
     // sequencer learns it while it is in Learn mode.
     std::function<void(std::int32_t keyOffset)> KeyPressed;
+    // After the Note Offset changed: the keys' names and marks follow it.
+    std::function<void()> NoteOffsetChanged;
+
+    // The panel's notes that are sounding, from every note that went out, the sequencer's too.
+    SoundingNotes sounding;
 
 private:
     Panel& panel_;

@@ -16,6 +16,7 @@
 #include "panel/qt/PanelWindow.h"
 #include "sound/ControllerMap.h"
 #include "support/Rig.h"
+#include "support/WindowBack.h"
 
 namespace tambrel::testing {
 namespace {
@@ -225,13 +226,7 @@ TEST_F(WidgetTest, AKeyWhoseMouseIsTakenAwayIsReleased) {
             const Messages released = hold ? Messages{{144, 48, 64}} : Messages{{144, 48, 64}, {128, 48, 64}};
             EXPECT_EQ(rig.take(), released) << c.taker << ", hold " << hold;
 
-            while (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (top != &window) top->close();
-            window.show();
-            window.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            ASSERT_TRUE(GiveBackTheKeys(window));
             QTest::mouseRelease(key, Qt::LeftButton);
             EXPECT_TRUE(rig.take().empty()) << c.taker << ", hold " << hold;
         }

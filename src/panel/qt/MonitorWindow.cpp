@@ -2,7 +2,11 @@
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
+
+#include "panel/qt/WindowPlace.h"
 
 namespace tambrel {
 
@@ -34,6 +38,13 @@ MonitorWindow::MonitorWindow(const MonitorTap& tap, Meaning meaning, std::chrono
     layout->addWidget(list_);
     layout->addLayout(buttons);
 
+    // Esc stops the notes here as it does in the panel; held down, once.
+    auto* panic = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    panic->setAutoRepeat(false);
+    connect(panic, &QShortcut::activated, this, [this] {
+        if (panic_) panic_();
+    });
+
     timer_.setInterval(kRefreshMs);
     connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
     // Opened, the list starts with what was sent before.
@@ -42,7 +53,13 @@ MonitorWindow::MonitorWindow(const MonitorTap& tap, Meaning meaning, std::chrono
 
 void MonitorWindow::open(const QWidget& panel) {
     if (!placed_) {
-        move(panel.frameGeometry().topRight() + QPoint(8, 0));
+        // Its frame is known once it has been shown; until then the panel's frame margins stand in.
+        const QMargins frame(panel.geometry().left() - panel.frameGeometry().left(),
+                             panel.geometry().top() - panel.frameGeometry().top(),
+                             panel.frameGeometry().right() - panel.geometry().right(),
+                             panel.frameGeometry().bottom() - panel.geometry().bottom());
+        const QRect free = panel.screen()->availableGeometry();
+        move(PlaceBeside(panel.frameGeometry(), size().grownBy(frame), free, kGapToPanel));
         placed_ = true;
     }
     show();

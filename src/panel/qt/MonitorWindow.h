@@ -24,8 +24,11 @@ public:
     MonitorWindow(const MonitorTap& tap, Meaning meaning, std::chrono::steady_clock::time_point origin,
                   QWidget* parent = nullptr);
 
-    // Shows the window and brings it to the front; the first time beside `panel`, not over it.
+    // Shows the window and brings it to the front; the first time beside `panel`, not over it,
+    // and fully on the screen.
     void open(const QWidget& panel);
+    // What Esc in the window does: Panic, as in the panel.
+    void setPanic(std::function<void()> panic) { panic_ = std::move(panic); }
     // Adds what went out since the last reading.
     void refresh();
     void clear();
@@ -42,6 +45,7 @@ public:
     static constexpr int kQuietMs = 10;
     // ... but not longer than this.
     static constexpr int kMostDeferredMs = 500;
+    static constexpr int kGapToPanel = 8;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -53,6 +57,7 @@ private:
 
     const MonitorTap& tap_;
     Meaning meaning_;
+    std::function<void()> panic_;
     std::chrono::steady_clock::time_point origin_;
     std::uint64_t mark_ = 0;
     bool paused_ = false;

@@ -6,8 +6,10 @@
 #include <QSignalBlocker>
 
 #include "panel/ControlNames.h"
+#include "panel/qt/Accessibility.h"
 #include "panel/qt/CaptionLabel.h"
 #include "panel/qt/PanelStyle.h"
+#include "panel/qt/PianoKey.h"
 #include "panel/qt/Widgets.h"
 
 namespace tambrel {
@@ -56,6 +58,7 @@ PanelWindow::PanelWindow(Panel& panel, SentValue sentValue, QWidget* parent)
     for (const auto& entry : Layout())
         if (entry.raised) widgets_.at(entry.name)->raise();
     setTabOrder();
+    ServePanelAccessibility(*this);
     QWidget* ende = widgets_.at("kEnde");
     ende->setFocus();
 }
@@ -95,10 +98,12 @@ QWidget* PanelWindow::create(const LayoutRow& entry, QWidget* parent) {
     case ControlKind::Slider: {
         auto& model = panel_.slider(entry.name);
         auto* w = new PanelSlider(model, parent);
-        w->setTipText([this, &model, name = entry.name, shortName = Q(ShortNameOf(entry.name))] {
+        w->setSentValue([this, &model, name = entry.name] {
             const auto sent = sentValue_ ? sentValue_(name) : std::nullopt;
-            return shortName + ' ' + QString::number(sent.value_or(model.Value()));
+            return sent.value_or(model.Value());
         });
+        w->setTipText(
+            [w, shortName = Q(ShortNameOf(entry.name))] { return shortName + ' ' + QString::number(w->sentValue()); });
         views_.push_back(model.observe([w] { w->mirror(); }));
         return w;
     }
@@ -148,7 +153,7 @@ QWidget* PanelWindow::create(const LayoutRow& entry, QWidget* parent) {
     case ControlKind::ArrayButton: {
         auto& array = panel_.buttonArray(entry.array);
         if (entry.array == "kKey") {
-            auto* key = new KeyButton(array, entry.index, parent);
+            auto* key = MakeKeyButton(array, entry.index, parent);
             key->setText(Q(entry.caption));
             return key;
         }

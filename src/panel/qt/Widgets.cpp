@@ -11,6 +11,8 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include "panel/qt/Accessibility.h"
+
 namespace tambrel {
 
 PanelSlider::PanelSlider(Slider& model, QWidget* parent) : QSlider(parent), model_(model) {
@@ -94,6 +96,15 @@ void PanelSlider::mirror() {
         setValue(model_.Value());
     }
     refreshTip();
+    TellAssistantsTheValue(*this);
+}
+
+void PanelSlider::setSentValueByAssistant(int sent) {
+    // An envelope slider, Min at the top, sends 127 minus its value.
+    const int value = invertedAppearance() ? minimum() + maximum() - sent : sent;
+    input_ = SliderInput::KeysOrWheel;
+    setValue(value);
+    input_ = SliderInput::Mouse;
 }
 
 void PanelSlider::setTipText(std::function<QString()> tipText) {

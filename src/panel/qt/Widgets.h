@@ -23,6 +23,13 @@ public:
     void mirror();
     // The tip that shows while the pointer rests on the slider or drags its thumb ("A 119").
     void setTipText(std::function<QString()> tipText);
+    // The number that the slider's message carries now, which assistive technology reads as its
+    // value; the slider's own value until set.
+    void setSentValue(std::function<int()> sentValue) { sentValue_ = std::move(sentValue); }
+    int sentValue() const { return sentValue_ ? sentValue_() : value(); }
+    // A value set by assistive technology, in the numbers the slider sends; it moves the thumb as
+    // the keys do.
+    void setSentValueByAssistant(int sent);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -39,6 +46,7 @@ private:
 
     Slider& model_;
     std::function<QString()> tipText_;
+    std::function<int()> sentValue_;
     SliderInput input_ = SliderInput::Mouse;
     QTimer pageRepeat_;
     QPoint pagePoint_;
@@ -58,7 +66,7 @@ protected:
 // the release wherever the pointer is then. When something takes the mouse from a key that is
 // down (a popup menu, another window becoming active, the window hiding), the key is released
 // then, since its own release will never come. The space bar does nothing.
-class KeyButton final : public QPushButton {
+class KeyButton : public QPushButton {
 public:
     KeyButton(ButtonArray& keys, int index, QWidget* parent);
 

@@ -1,0 +1,161 @@
+#include "panel/qt/KeyboardView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWindow>
+
+#include <algorithm>
+
+#include "panel/Layout.h"
+#include "panel/qt/KeyPlace.h"
+#include "panel/qt/PanelWindow.h"
+#include "panel/qt/PianoKey.h"
+#include "performance/NoteNames.h"
+
+namespace tambrel {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QString KeyName(int keyOffset) { return QStringLiteral("kKey(%1)").arg(kLowestKeyIndex + keyOffset); }
+
+constexpr int kBarGap = 1;    // between the keys and the bar under those in play
+constexpr int kBarHeight = 3; // the room under the keys, above "Randomize" and "Ende"
+constexpr QRgb kBarColour = 0x3D6FB6;
+
+} // namespace
+
+KeyboardView::KeyboardView(PanelWindow& window, Panel& panel, Keyboard& keyboard, bool playing, Remember remember,
+                           QObject* parent)
+    : QObject(parent), window_(window), keyboard_(keyboard), computer_(panel.buttonArray("kKey")),
+      remember_(std::move(remember)), bar_(new QWidget(&window)) {
+    bar_->setObjectName(QStringLiteral("KeysInPlay"));
+    bar_->setAutoFillBackground(true);
+    QPalette palette = bar_->palette();
+    palette.setColor(QPalette::Window, QColor(kBarColour));
+    bar_->setPalette(palette);
+    bar_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    computer_.setPlaying(playing);
+    for (int offset = 0; offset < kKeyCount; ++offset)
+        if (PianoKey* k = key(offset))
+            k->setSounding([this, offset] {
+                const auto note = NoteNumber(offset, keyboard_.NoteOffset());
+                return note && keyboard_.sounding.sounding(*note);
+            });
+    // A note that began or ended repaints its key only: the message has gone out already.
+    keyboard_.sounding.Changed = [this](int note) {
+        const std::int64_t offset = std::int64_t{note} - keyboard_.NoteOffset();
+        if (offset < 0 || offset >= kKeyCount) return;
+        if (PianoKey* k = key(static_cast<int>(offset))) k->update();
+    };
+    keyboard_.NoteOffsetChanged = [this] {
+        refreshNames();
+        refreshMarks();
+    };
+    computer_.InPlayChanged = [this] { refreshNames(); };
+    refreshNames();
+    qApp->installEventFilter(this);
+    // Another window of the application (a message, a dialog, the monitor) or of the desktop takes
+    // the keys: their key-ups would go there.
+    focusWatch_ = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+        if (focused != window_.windowHandle()) computer_.releaseAll();
+    });
+}
+
+KeyboardView::~KeyboardView() {
+    disconnect(focusWatch_);
+    if (qApp) qApp->removeEventFilter(this);
+    keyboard_.sounding.Changed = nullptr;
+    keyboard_.NoteOffsetChanged = nullptr;
+}
+
+PianoKey* KeyboardView::key(int keyOffset) const {
+    if (keyOffset < 0 || keyOffset >= kKeyCount) return nullptr;
+    return dynamic_cast<PianoKey*>(window_.widget(KeyName(keyOffset).toStdString()));
+}
+
+void KeyboardView::fillMenu(QMenu& menu) {
+    QAction* play = menu.addAction(QString::fromLatin1(kPlayAction));
+    play->setCheckable(true);
+    play->setChecked(computer_.playing());
+    connect(play, &QAction::toggled, this, [this](bool on) { setPlaying(on); });
+}
+
+void KeyboardView::setPlaying(bool playing) {
+    computer_.setPlaying(playing);
+    if (remember_) remember_(playing);
+}
+
+void KeyboardView::refreshNames() {
+    const std::int32_t noteOffset = keyboard_.NoteOffset();
+    for (int offset = 0; offset < kKeyCount; ++offset) {
+        PianoKey* k = key(offset);
+        if (!k) continue;
+        const QString name = Q(KeyNoteName(offset, noteOffset));
+        const auto place = computer_.playing() ? computer_.placeOf(offset) : std::nullopt;
+        const QString computerKey =
+            place ? QStringLiteral("Computer key %1").arg(QChar::fromLatin1(*place)) : QString();
+        k->setAccessibleName(name);
+        k->setAccessibleDescription(computerKey);
+        k->setToolTip(place ? name + '\n' + computerKey : name);
+    }
+    if (QWidget* box = window_.widget("tNoteOffset")) box->setToolTip(Q(KeyRangeText(noteOffset)));
+    refreshBar();
+}
+
+void KeyboardView::refreshMarks() {
+    for (int offset = 0; offset < kKeyCount; ++offset)
+        if (PianoKey* k = key(offset)) k->update();
+}
+
+void KeyboardView::refreshBar() {
+    QRect span;
+    for (int offset = 0; offset < kKeyCount; ++offset)
+        if (computer_.playing() && computer_.placeOf(offset))
+            if (PianoKey* k = key(offset)) span = span.united(k->geometry());
+    bar_->setVisible(!span.isEmpty());
+    if (!span.isEmpty()) bar_->setGeometry(span.left(), span.bottom() + 1 + kBarGap, span.width(), kBarHeight);
+}
+
+bool KeyboardView::inWindow(QObject* watched) const {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    return widget && widget->window() == &window_;
+}
+
+bool KeyboardView::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return inWindow(watched) && keyEvent(watched, static_cast<QKeyEvent*>(event));
+    case QEvent::FocusOut:
+        // A menu takes the keys without the window losing the focus.
+        if (inWindow(watched) && static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+            computer_.releaseAll();
+        return false;
+    case QEvent::WindowDeactivate:
+    case QEvent::Hide:
+        if (watched == &window_) computer_.releaseAll();
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool KeyboardView::keyEvent(QObject* watched, QKeyEvent* event) {
+    const auto place = KeyPlaceOf(*event, QGuiApplication::platformName());
+    if (!place) return false;
+    // The Note Offset box keeps its letters and digits, and Ctrl, Alt and Meta keep their shortcuts;
+    // a key that is down is released wherever the focus went meanwhile.
+    const bool typing = qobject_cast<QLineEdit*>(watched) != nullptr;
+    if (event->type() == QEvent::KeyRelease)
+        return (!typing || computer_.isDown(*place)) && computer_.release(*place, event->isAutoRepeat());
+    const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (typing || shortcut) return false;
+    return computer_.press(*place, event->isAutoRepeat());
+}
+
+} // namespace tambrel

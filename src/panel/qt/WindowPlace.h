@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+namespace tambrel {
+
+// Where a window of `size` (its frame) opens beside the panel whose frame is `panel`, fully on the
+// screen's free area `screen`: to the right of the panel where there is room, else to its left,
+// else below it, else above it; where none has room, as close to the right of the panel as the
+// screen allows. Its top follows the panel's top, kept on the screen.
+QPoint PlaceBeside(const QRect& panel, const QSize& size, const QRect& screen, int gap);
+
+} // namespace tambrel

@@ -23,8 +23,8 @@ std::string StepLabelOf(const std::string& control) {
 
 SoundDesign::SoundDesign(Panel& panel, Midi& midi, Platform& platform, MemoryHandlers& memory, PatchLibrary& library,
                          SoundHandlers& sound, RandomSource& mutation)
-    : panel_(panel), midi_(midi), platform_(platform), memory_(memory), library_(library), mutation_(mutation),
-      mutationAmount_(kDefaultMutationAmount), known_(SnapshotOf(panel)) {
+    : panel_(panel), midi_(midi), platform_(platform), memory_(memory), library_(library), sound_(sound),
+      mutation_(mutation), mutationAmount_(kDefaultMutationAmount), known_(SnapshotOf(panel)) {
     auto& recall = panel_.buttonArray("kMemLoad");
     recall.Click = [this, inner = recall.Click](int index) { Recall(index, inner); };
     auto& store = panel_.buttonArray("kMemStore");
@@ -33,7 +33,8 @@ SoundDesign::SoundDesign(Panel& panel, Midi& midi, Platform& platform, MemoryHan
     randomize.Click = [this, inner = randomize.Click] { Randomize(inner); };
     sound.SetRandomPatch = [this](Panel& p, RandomSource& random) {
         if (!locks_.any()) return RandomPatch(p, random); // as it always was, message for message
-        SetPanelFrom(p, RandomPatchKeeping(SnapshotOf(p), random, locks_));
+        const PatchSnapshot patch = RandomPatchKeeping(SnapshotOf(p), random, locks_);
+        keepingLocked([&] { SetPanelFrom(p, patch); });
     };
     // A memory named, or another bank: the caption names and compares afresh.
     library_.Changed = [this] { changed(); };
@@ -168,7 +169,18 @@ bool SoundDesign::Changed() const { return !SamePatch(SnapshotOf(panel_), memory
 
 void SoundDesign::SendWholePatch() { SendAllParameters(panel_, midi_); }
 
-void SoundDesign::Mutate() { stepTo(MutatedPatch(SnapshotOf(panel_), mutationAmount_, mutation_, locks_), "Mutate"); }
+void SoundDesign::Mutate() {
+    const PatchSnapshot mutated = MutatedPatch(SnapshotOf(panel_), mutationAmount_, mutation_, locks_);
+    keepingLocked([&] { stepTo(mutated, "Mutate"); });
+}
+
+void SoundDesign::keepingLocked(const std::function<void()>& set) {
+    // Not even for a moment: the "Global" group's linking leaves the locked groups alone, so the
+    // synthesizer hears nothing of them change.
+    if (locks_.any()) sound_.KeepsAsIs = [this](const std::string& control) { return locks_.holds(control); };
+    set();
+    sound_.KeepsAsIs = nullptr;
+}
 
 void SoundDesign::Import(const PatchRecord& patch) { stepTo(patch, "Import patch"); }
 

@@ -99,6 +99,8 @@ private:
     void setPanel(const PatchRecord& patch);
     // Sets the panel to `patch` as a Recall does, as one step of its own.
     void stepTo(const PatchRecord& patch, std::string label);
+    // Runs `set` with the locked groups kept out of the "Global" group's linking.
+    void keepingLocked(const std::function<void()>& set);
     // Anything but Compare itself that changes the panel ends a comparison; the edited panel is
     // then one undo away.
     void leaveComparison() { comparing_ = false; }
@@ -114,6 +116,7 @@ private:
     Platform& platform_;
     MemoryHandlers& memory_;
     PatchLibrary& library_;
+    SoundHandlers& sound_;
     RandomSource& mutation_;
     Locks locks_;
     double mutationAmount_;

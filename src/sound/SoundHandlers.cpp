@@ -72,7 +72,7 @@ void SoundHandlers::Send(const ControllerRow& row) { midi_.MidiSend(MessageFor(p
 void SoundHandlers::LinkGlobalEnvelope(const EnvelopeLink& link) {
     const int value = panel_.slider(link.global).Value();
     for (auto oscillator : link.oscillators)
-        panel_.slider(oscillator).setValue(value);
+        if (!keepsAsIs(std::string(oscillator))) panel_.slider(oscillator).setValue(value);
     Send(ControllerRowOf(link.global));
 }
 
@@ -82,8 +82,10 @@ void SoundHandlers::LinkGlobalWaveform() {
     for (auto WaveformGroup::*box :
          {&WaveformGroup::tri, &WaveformGroup::saw, &WaveformGroup::square, &WaveformGroup::noise}) {
         const int state = panel_.checkBox(global.*box).Value(); // passed on unchanged, even if neither 0 nor 1
-        for (int oscillator = 1; oscillator <= 3; ++oscillator)
-            panel_.checkBox(kWaveformGroups[oscillator].*box).setValue(state);
+        for (int oscillator = 1; oscillator <= 3; ++oscillator) {
+            const std::string copy(kWaveformGroups[oscillator].*box);
+            if (!keepsAsIs(copy)) panel_.checkBox(copy).setValue(state);
+        }
     }
     midi_.MidiSend(message);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "midi/Midi.h"
 #include "panel/Panel.h"
@@ -38,8 +39,12 @@ public:
     // How "Randomize" sets its random patch on the panel; the plain random patch unless sound
     // design keeps some groups as they are.
     std::function<void(Panel&, RandomSource&)> SetRandomPatch = RandomPatch;
+    // While set, the "Global" group does not carry its settings into the controls for which it
+    // answers true: sound design sets a patch around locked groups without touching them.
+    std::function<bool(const std::string& control)> KeepsAsIs;
 
 private:
+    bool keepsAsIs(const std::string& control) const { return KeepsAsIs && KeepsAsIs(control); }
     // Copies the global stage into the three oscillators (each changed slider sends its own
     // message), then sends the global message.
     void LinkGlobalEnvelope(const EnvelopeLink& link);

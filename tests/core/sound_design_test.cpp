@@ -10,6 +10,7 @@
 #include "design/Mutation.h"
 #include "memory/StoreRecall.h"
 #include "panel/Layout.h"
+#include "sound/ControllerMap.h"
 #include "support/Rig.h"
 
 namespace tambrel::testing {
@@ -106,6 +107,17 @@ void ExpectSetAsRecallDoes(DesignRig& rig) {
     ASSERT_GE(sent.size(), whole.size());
     EXPECT_EQ(Messages(sent.end() - static_cast<long>(whole.size()), sent.end()), whole);
     rig.port.clear();
+}
+
+// A locked oscillator hears nothing change, not even for a moment while the "Global" group's
+// linking runs: every message sent for one of its controls carries the value it kept.
+void ExpectLockedOscillatorUnheard(const DesignRig& rig, const std::string& frame) {
+    for (const auto& row : ControllerMap()) {
+        if (OutermostGroupOf(std::string(row.control)) != frame) continue;
+        const ShortMessage kept = MessageFor(rig.panel, row);
+        for (const auto& sent : rig.port.messages())
+            if (sent.status == kept.status && sent.byte1 == kept.byte1) EXPECT_EQ(sent, kept) << row.control;
+    }
 }
 
 struct GestureCase {
@@ -331,6 +343,7 @@ TEST(SoundDesignTest, MutationMovesEachSliderAtMostTheAmountAndLeavesTheRestAlon
             rig.port.clear();
             rig.design.Mutate();
             const PatchSnapshot after = rig.patch();
+            ExpectLockedOscillatorUnheard(rig, "Frame21");
             ExpectSetAsRecallDoes(rig);
             for (const auto& step : kRandomPatchOrder) {
                 const std::string name(step.control);
@@ -365,6 +378,7 @@ TEST(SoundDesignTest, RandomizeWithALockedGroupDrawsAsWithoutAndKeepsTheGroup) {
         free.randomize();
         held.port.clear();
         held.randomize();
+        if (std::string(locked) == "Frame21") ExpectLockedOscillatorUnheard(held, locked);
         ExpectSetAsRecallDoes(held);
         const PatchSnapshot unlocked = free.patch();
         const PatchSnapshot result = held.patch();

@@ -9,7 +9,8 @@
 #              bin/tambrel_jack_capture
 #   STEPS      steps per speed, at least 100 for figures worth reading (default 100)
 #   RUNS       "quiet loaded" (default), or one of them
-# Environment: E2E_JACK_PERIOD (frames per JACK cycle, default 128 here).
+# Environment: E2E_JACK_PERIOD (frames per JACK cycle, default 128 here), E2E_JACK_REALTIME (1, the
+# default here: the server at realtime priority, where the machine allows it; 0: at normal priority).
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=${1:-build-test}
@@ -28,6 +29,8 @@ bench=$build/bin/tambrel_sequencer_bench
 capture=$build/bin/tambrel_jack_capture
 
 export E2E_JACK_PERIOD=${E2E_JACK_PERIOD:-128}
+# A realtime server, as a musician runs it, where the machine allows it.
+export E2E_JACK_REALTIME=${E2E_JACK_REALTIME:-1}
 source "$here/../tests/e2e/e2e_lib.sh"
 # The benchmark reads the capture file, and is told where it is.
 export E2E_CAPTURE_FILE

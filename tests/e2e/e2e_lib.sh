@@ -276,10 +276,14 @@ _e2e_capture_ports_up() {
 
 _e2e_jack_up() { jack_lsp >/dev/null 2>&1; }
 
+# E2E_JACK_REALTIME=1 runs the server (and so its clients' process threads) at realtime priority,
+# as a musician's server runs; without it, at normal priority, which any machine allows.
 _e2e_start_jackd() {
+    local priority=--no-realtime
+    [[ ${E2E_JACK_REALTIME:-} == 1 ]] && priority=--realtime
     E2E_JACK_NAME=tambrel-e2e-$$-$E2E_RUN-$RANDOM
     export JACK_DEFAULT_SERVER=$E2E_JACK_NAME
-    jackd -n "$E2E_JACK_NAME" --no-realtime -d dummy -r 48000 -p "${E2E_JACK_PERIOD:-1024}" \
+    jackd -n "$E2E_JACK_NAME" "$priority" -d dummy -r 48000 -p "${E2E_JACK_PERIOD:-1024}" \
         </dev/null >"$E2E_RUN_DIR/jackd.log" 2>&1 &
     E2E_JACKD_PID=$!
     _e2e_register_pid "$E2E_JACKD_PID"

@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "midi/MessageMeaning.h"
 #include "app/QtPlatform.h"
 #include "app/Tambrel.h"
+#include "midi/MessageMeaning.h"
 #include "midi/OutputPort.h"
 #include "panel/qt/MonitorWindow.h"
 #include "panel/qt/PanelWindow.h"

@@ -65,7 +65,8 @@ protected:
     Rig rig;
     PanelWindow window{rig.panel};
     std::vector<std::string> remembered;
-    LibraryWindow library{window, rig.tambrel.library, rig.tambrel.design, [this](const std::string& p) { remembered.push_back(p); }};
+    LibraryWindow library{window, rig.tambrel.library, rig.tambrel.design,
+                          [this](const std::string& p) { remembered.push_back(p); }};
 };
 
 TEST_F(LibraryWindowTest, AMemoryIsNamedFromItsButtonsMenuAndItsNameShowsInBothTips) {

@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "midi/MessageMeaning.h"
 #include "app/Settings.h"
+#include "midi/MessageMeaning.h"
 #include "panel/qt/Messages.h"
 #include "panel/qt/MonitorWindow.h"
 #include "panel/qt/PanelMenu.h"

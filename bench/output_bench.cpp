@@ -13,10 +13,10 @@
 
 #include "app/QtPlatform.h"
 #include "app/Tambrel.h"
-#include "midi/MessageMeaning.h"
 #include "midi/OutputPort.h"
-#include "panel/qt/MonitorWindow.h"
-#include "panel/qt/PanelWindow.h"
+#include "sound/MessageMeaning.h"
+#include "window/MonitorWindow.h"
+#include "window/PanelWindow.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "app/Tambrel.h"
 #include "midi/RtMidiPort.h"
 #include "panel/Layout.h"
-#include "panel/qt/PanelClock.h"
-#include "panel/qt/PanelWindow.h"
+#include "window/PanelClock.h"
+#include "window/PanelWindow.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "QuietPlatform.h"
 #include "app/QtPlatform.h"
 #include "app/Tambrel.h"
-#include "panel/qt/PanelWindow.h"
 #include "sound/ControllerMap.h"
+#include "window/PanelWindow.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "app/BankLocation.h"
 #include "app/PatchCommands.h"
 #include "app/Settings.h"
-#include "memory/BankSwitch.h"
+#include "library/BankSwitch.h"
 #include "memory/MemoryHandlers.h"
 
 namespace tambrel {

@@ -1,8 +1,8 @@
 #include "app/PatchCommands.h"
 
-#include "app/PatchFile.h"
+#include "library/MemoryNames.h"
+#include "library/PatchFile.h"
 #include "memory/BankFile.h"
-#include "memory/MemoryNames.h"
 #include "memory/PatchRanges.h"
 #include "memory/SafeFile.h"
 

@@ -1,8 +1,8 @@
 #include "app/QtPlatform.h"
 
 #include "app/BankLocation.h"
-#include "panel/qt/Messages.h"
 #include "platform/PreciseWait.h"
+#include "window/Messages.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -2,8 +2,8 @@
 
 #include "design/Mutation.h"
 #include "design/SoundDesign.h"
+#include "library/PatchLibrary.h"
 #include "memory/MemoryHandlers.h"
-#include "memory/PatchLibrary.h"
 #include "midi/Midi.h"
 #include "panel/Panel.h"
 #include "performance/Keyboard.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "midi/MessageMeaning.h"
 #include "midi/Midi.h"
 #include "midi/MonitorTap.h"
 #include "midi/OutputPort.h"
+#include "sound/MessageMeaning.h"
 #include "support/FakePortSystem.h"
 
 namespace tambrel::testing {

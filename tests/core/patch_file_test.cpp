@@ -7,9 +7,9 @@
 
 #include "app/BankChoice.h"
 #include "app/PatchCommands.h"
-#include "app/PatchFile.h"
 #include "core/bank_fixture.h"
-#include "memory/MemoryNames.h"
+#include "library/MemoryNames.h"
+#include "library/PatchFile.h"
 #include "memory/PatchRanges.h"
 
 namespace tambrel::testing {

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "memory/BankSwitch.h"
-#include "memory/MemoryNames.h"
+#include "library/BankSwitch.h"
+#include "library/MemoryNames.h"
 #include "memory/PatchRanges.h"
 #include "memory/StoreRecall.h"
 #include "support/Rig.h"

@@ -7,9 +7,9 @@
 #include <QSlider>
 #include <QTest>
 
-#include "panel/qt/DesignActions.h"
-#include "panel/qt/PanelWindow.h"
 #include "support/Rig.h"
+#include "window/DesignActions.h"
+#include "window/PanelWindow.h"
 
 namespace tambrel::testing {
 namespace {

@@ -11,18 +11,18 @@
 
 #include "app/KeySettings.h"
 
-#include "midi/MessageMeaning.h"
 #include "midi/Panic.h"
-#include "panel/qt/KeyboardView.h"
-#include "panel/qt/Messages.h"
-#include "panel/qt/MonitorWindow.h"
-#include "panel/qt/PanelMenu.h"
-#include "panel/qt/PanelWindow.h"
-#include "panel/qt/PianoKey.h"
-#include "panel/qt/WindowPlace.h"
 #include "sound/ControllerMap.h"
+#include "sound/MessageMeaning.h"
 #include "support/Rig.h"
 #include "support/WindowBack.h"
+#include "window/KeyboardView.h"
+#include "window/Messages.h"
+#include "window/MonitorWindow.h"
+#include "window/PanelMenu.h"
+#include "window/PanelWindow.h"
+#include "window/PianoKey.h"
+#include "window/WindowPlace.h"
 
 namespace tambrel::testing {
 namespace {

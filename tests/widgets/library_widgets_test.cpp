@@ -13,12 +13,12 @@
 #include <QToolTip>
 #include <QUrl>
 
-#include "app/PatchFile.h"
-#include "memory/MemoryNames.h"
+#include "library/MemoryNames.h"
+#include "library/PatchFile.h"
 #include "memory/PatchRanges.h"
-#include "panel/qt/LibraryWindow.h"
-#include "panel/qt/PanelWindow.h"
 #include "support/Rig.h"
+#include "window/LibraryWindow.h"
+#include "window/PanelWindow.h"
 
 namespace tambrel::testing {
 namespace {

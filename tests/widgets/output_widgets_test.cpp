@@ -12,13 +12,13 @@
 #include <QTest>
 
 #include "app/Settings.h"
-#include "midi/MessageMeaning.h"
-#include "panel/qt/Messages.h"
-#include "panel/qt/MonitorWindow.h"
-#include "panel/qt/PanelMenu.h"
-#include "panel/qt/PanelWindow.h"
+#include "sound/MessageMeaning.h"
 #include "support/FakePortSystem.h"
 #include "support/Rig.h"
+#include "window/Messages.h"
+#include "window/MonitorWindow.h"
+#include "window/PanelMenu.h"
+#include "window/PanelWindow.h"
 
 namespace tambrel::testing {
 namespace {

@@ -10,13 +10,13 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "panel/qt/CaptionLabel.h"
-#include "panel/qt/Messages.h"
-#include "panel/qt/PanelMenu.h"
-#include "panel/qt/PanelWindow.h"
 #include "sound/ControllerMap.h"
 #include "support/Rig.h"
 #include "support/WindowBack.h"
+#include "window/CaptionLabel.h"
+#include "window/Messages.h"
+#include "window/PanelMenu.h"
+#include "window/PanelWindow.h"
 
 namespace tambrel::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "panel/qt/MonitorWindow.h"
+#include "window/MonitorWindow.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -6,7 +6,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "panel/qt/WindowPlace.h"
+#include "window/WindowPlace.h"
 
 namespace tambrel {
 

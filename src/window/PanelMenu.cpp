@@ -1,4 +1,4 @@
-#include "panel/qt/PanelMenu.h"
+#include "window/PanelMenu.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,4 +1,4 @@
-#include "panel/qt/KeyPlace.h"
+#include "window/KeyPlace.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "app/PatchFile.h"
+#include "library/PatchFile.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "memory/MemoryNames.h"
+#include "library/MemoryNames.h"
 #include "memory/PatchRanges.h"
 #include "memory/SafeFile.h"
 

@@ -1,4 +1,4 @@
-#include "panel/qt/CaptionLabel.h"
+#include "window/CaptionLabel.h"
 
 #include <QEvent>
 #include <QPainter>

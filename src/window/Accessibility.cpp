@@ -1,10 +1,10 @@
-#include "panel/qt/Accessibility.h"
+#include "window/Accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QRadioButton>
 
-#include "panel/qt/Widgets.h"
+#include "window/Widgets.h"
 
 namespace tambrel {
 

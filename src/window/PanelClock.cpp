@@ -1,4 +1,4 @@
-#include "panel/qt/PanelClock.h"
+#include "window/PanelClock.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "panel/qt/KeyboardView.h"
+#include "window/KeyboardView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,10 +10,10 @@
 #include <algorithm>
 
 #include "panel/Layout.h"
-#include "panel/qt/KeyPlace.h"
-#include "panel/qt/PanelWindow.h"
-#include "panel/qt/PianoKey.h"
 #include "performance/NoteNames.h"
+#include "window/KeyPlace.h"
+#include "window/PanelWindow.h"
+#include "window/PianoKey.h"
 
 namespace tambrel {
 

@@ -1,4 +1,4 @@
-#include "panel/qt/LibraryWindow.h"
+#include "window/LibraryWindow.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -11,10 +11,10 @@
 #include <QTextDocument>
 #include <QToolTip>
 
-#include "app/PatchFile.h"
+#include "library/PatchFile.h"
 #include "memory/SafeFile.h"
-#include "panel/qt/Messages.h"
-#include "panel/qt/PanelWindow.h"
+#include "window/Messages.h"
+#include "window/PanelWindow.h"
 
 namespace tambrel {
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "panel/Controls.h"
-#include "panel/qt/Widgets.h"
+#include "window/Widgets.h"
 
 namespace tambrel {
 

@@ -1,4 +1,4 @@
-#include "panel/qt/PanelStyle.h"
+#include "window/PanelStyle.h"
 
 #include <QPainter>
 #include <QStyleFactory>

@@ -1,4 +1,4 @@
-#include "panel/qt/DesignActions.h"
+#include "window/DesignActions.h"
 
 #include <QActionGroup>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "panel/qt/Messages.h"
+#include "window/Messages.h"
 
 namespace tambrel {
 

@@ -1,4 +1,4 @@
-#include "midi/MessageMeaning.h"
+#include "sound/MessageMeaning.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "design/SoundDesign.h"
-#include "memory/PatchLibrary.h"
+#include "library/PatchLibrary.h"
 
 namespace tambrel {
 

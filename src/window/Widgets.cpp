@@ -1,4 +1,4 @@
-#include "panel/qt/Widgets.h"
+#include "window/Widgets.h"
 
 #include <QCursor>
 #include <QFocusEvent>
@@ -11,7 +11,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
-#include "panel/qt/Accessibility.h"
+#include "window/Accessibility.h"
 
 namespace tambrel {
 

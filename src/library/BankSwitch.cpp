@@ -1,4 +1,4 @@
-#include "memory/BankSwitch.h"
+#include "library/BankSwitch.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "memory/MemoryNames.h"
+#include "library/MemoryNames.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "memory/PatchLibrary.h"
+#include "library/PatchLibrary.h"
 
 #include <algorithm>
 
-#include "memory/BankSwitch.h"
+#include "library/BankSwitch.h"
 #include "memory/PatchRanges.h"
 #include "memory/StoreRecall.h"
 

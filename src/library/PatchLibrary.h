@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "library/MemoryNames.h"
 #include "memory/MemoryHandlers.h"
-#include "memory/MemoryNames.h"
 #include "memory/PatchRecord.h"
 #include "panel/Panel.h"
 #include "platform/Platform.h"

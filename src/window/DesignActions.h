@@ -9,7 +9,7 @@
 
 #include "design/SoundDesign.h"
 #include "midi/OutputPort.h"
-#include "panel/qt/PanelWindow.h"
+#include "window/PanelWindow.h"
 
 namespace tambrel {
 

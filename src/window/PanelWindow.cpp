@@ -1,4 +1,4 @@
-#include "panel/qt/PanelWindow.h"
+#include "window/PanelWindow.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -6,11 +6,11 @@
 #include <QSignalBlocker>
 
 #include "panel/ControlNames.h"
-#include "panel/qt/Accessibility.h"
-#include "panel/qt/CaptionLabel.h"
-#include "panel/qt/PanelStyle.h"
-#include "panel/qt/PianoKey.h"
-#include "panel/qt/Widgets.h"
+#include "window/Accessibility.h"
+#include "window/CaptionLabel.h"
+#include "window/PanelStyle.h"
+#include "window/PianoKey.h"
+#include "window/Widgets.h"
 
 namespace tambrel {
 

@@ -1,4 +1,4 @@
-#include "panel/qt/WindowPlace.h"
+#include "window/WindowPlace.h"
 
 #include <algorithm>
 #include <array>

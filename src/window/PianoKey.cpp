@@ -1,4 +1,4 @@
-#include "panel/qt/PianoKey.h"
+#include "window/PianoKey.h"
 
 #include <QPainter>
 

@@ -1,11 +1,12 @@
 // Prints how exactly the sequencer keeps time in the real window with the real 20 ms clock, and
-// how soon a key press on the screen becomes a Note On. Run it with sequencer_bench.sh, which
-// gives it a private JACK server with a capture client on MIDI device 1 and a virtual X display.
+// how soon a key press or a knob moved on the screen reaches the synthesizer, idle and during a
+// run. Run it with sequencer_bench.sh, which gives it a private JACK server with a capture client
+// on MIDI device 1 and a virtual X display.
 //
 // For each speed it plays the eight steps (all sounding) for the given number of steps and
-// reports the step period against 150 + (R - 1) x 20 ms and the note length against 150 ms,
-// measured where each message is handed to the port and where the JACK peer received it.
-// It asserts nothing.
+// reports the step period against 150 + (R - 1) x 20 ms and the note length against 150 ms, on the
+// moments the panel handed its notes over for and where the JACK peer received them, and how far
+// ahead of its moment each Note On was handed over. It asserts nothing.
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +41,7 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 struct Stamped {
     double ms; // monotonic time in milliseconds
     ShortMessage message;
+    double handedMs = NAN; // when the panel handed it over, for a message stamped with its due time
 };
 
 // Stamps every message the moment the panel hands it to the real port.
@@ -52,10 +55,10 @@ public:
         out_.send(message);
         sendCost.push_back(Ms(Clock::now() - handed));
     }
-    // A timed message is stamped when it is handed over, as the port's own figures are.
+    // A timed message is stamped with the moment it is due on the wire, and when it was handed over.
     void sendAt(std::uint32_t message, tambrel::MidiClock::time_point due) override {
         const auto handed = Clock::now();
-        log.push_back({Ms(handed.time_since_epoch()), tambrel::Unpack(message)});
+        log.push_back({Ms(due.time_since_epoch()), tambrel::Unpack(message), Ms(handed.time_since_epoch())});
         out_.sendAt(message, due);
         sendCost.push_back(Ms(Clock::now() - handed));
     }
@@ -68,7 +71,7 @@ private:
     tambrel::MidiPort& out_;
 };
 
-// Times what a step asks of the platform: its two pending-events points and its hold.
+// Times what a step asks of the platform: its two pending-events points, and any hold of the thread.
 class TimingPlatform final : public tambrel::Platform {
 public:
     explicit TimingPlatform(tambrel::Platform& real) : real_(real) {}
@@ -90,7 +93,7 @@ public:
     void ReportProblemBeforeEnd(const std::string& message) override { real_.ReportProblemBeforeEnd(message); }
 
     std::vector<double> eventRuns; // milliseconds each
-    std::vector<double> holds;     // milliseconds past the end of the hold
+    std::vector<double> holds;     // milliseconds past the end of each hold of the thread
 
 private:
     tambrel::Platform& real_;
@@ -208,20 +211,26 @@ void Report(const char* where, const std::vector<Stamped>& messages, double nomi
                 p.max, l.p50, l.p99, l.max, drift);
 }
 
-// The peer's time of each message the port sent, matched in order; not a number where the peer
-// got none (a JACK cycle that the dummy driver missed under load loses its MIDI).
+// The peer's time of each message the port sent: the first message received with the same bytes
+// that no earlier one took, a few places around the order sent (a message sent at once may
+// overtake a timed one); not a number where the peer got none (a JACK cycle that the dummy driver
+// missed under load loses its MIDI).
 std::vector<Stamped> MatchAtPeer(const std::vector<Stamped>& sent, const std::vector<Stamped>& received,
                                  std::size_t& lost) {
+    constexpr std::size_t kReach = 8;
     std::vector<Stamped> matched;
-    std::size_t next = 0;
+    std::vector<bool> taken(received.size(), false);
+    std::size_t next = 0; // the first received message not taken yet
     lost = 0;
     for (const auto& s : sent) {
         std::size_t k = next;
-        while (k < received.size() && k < next + 4 && !(received[k].message == s.message))
+        while (k < received.size() && k < next + kReach && (taken[k] || !(received[k].message == s.message)))
             ++k;
-        if (k < received.size() && received[k].message == s.message) {
+        if (k < received.size() && k < next + kReach) {
             matched.push_back({received[k].ms, s.message});
-            next = k + 1;
+            taken[k] = true;
+            while (next < received.size() && taken[next])
+                ++next;
         } else {
             matched.push_back({NAN, s.message});
             ++lost;
@@ -251,6 +260,68 @@ struct Phase {
     int speed;
     std::size_t first, last; // the phase's messages in the port's log
 };
+
+// One press of the pointer's button: when it was pressed, and which message of the port's log
+// it made (none: it made no message in time).
+struct Press {
+    double pressedMs;
+    std::optional<std::size_t> message;
+};
+
+// Presses the pointer's button `count` times on the track of the slider `name`, at its right and
+// left ends in turn (each press moves the thumb by its large change towards the press), and
+// notes which Control Change each press made.
+std::vector<Press> MoveKnob(FakePointer& pointer, tambrel::PanelWindow& window, const StampingPort& port,
+                            const char* name, int count) {
+    std::vector<Press> presses;
+    QWidget* slider = window.widget(name);
+    if (!pointer.usable() || !slider) return presses;
+    for (int i = 0; i < count; ++i) {
+        const int x = i % 2 ? 4 : slider->width() - 4;
+        pointer.moveTo(slider->mapToGlobal(QPoint(x, slider->height() / 2)));
+        RunFor(20);
+        const std::size_t before = port.log.size();
+        Press press{Ms(Clock::now().time_since_epoch()), std::nullopt};
+        pointer.button(true);
+        RunFor(30);
+        for (std::size_t j = before; j < port.log.size() && !press.message; ++j)
+            if (port.log[j].message.status == tambrel::kControlChange) press.message = j;
+        pointer.button(false);
+        RunFor(30);
+        presses.push_back(press);
+    }
+    return presses;
+}
+
+void ReportPresses(const char* what, const std::vector<Press>& presses, const std::vector<Stamped>& sent,
+                   const std::vector<Stamped>& atPeer) {
+    std::vector<double> toPort, toPeer;
+    for (const auto& press : presses) {
+        if (!press.message) continue;
+        toPort.push_back(sent[*press.message].ms - press.pressedMs);
+        if (*press.message < atPeer.size() && !std::isnan(atPeer[*press.message].ms))
+            toPeer.push_back(atPeer[*press.message].ms - press.pressedMs);
+    }
+    if (toPort.empty()) {
+        std::printf("%s: not measured (no X display with the XTest extension)\n", what);
+        return;
+    }
+    const Spread port = SpreadOf(toPort), peer = SpreadOf(toPeer);
+    std::printf("%s, %zu presses, X input event sent to: handed to the port p50 %.3f p99 %.3f max %.3f ms; received "
+                "by the peer p50 %.3f p99 %.3f max %.3f ms\n",
+                what, toPort.size(), port.p50, port.p99, port.max, peer.p50, peer.p99, peer.max);
+}
+
+// How far ahead of its moment each Note On of `messages` was handed over.
+void ReportLead(const std::vector<Stamped>& messages) {
+    std::vector<double> late; // negative: ahead
+    for (const auto& m : messages)
+        if (IsNoteOn(m.message) && !std::isnan(m.handedMs)) late.push_back(m.handedMs - m.ms);
+    if (late.empty()) return;
+    const Spread s = SpreadOf(late);
+    std::printf("  Note On handed over, from its moment: earliest %+7.3f p50 %+7.3f p99 %+7.3f latest %+7.3f ms\n",
+                *std::min_element(late.begin(), late.end()), s.p50, s.p99, s.max);
+}
 
 } // namespace
 
@@ -295,6 +366,10 @@ int main(int argc, char** argv) {
             RunFor(30);
         }
     }
+    // A knob moved: the resonance slider, which sends on every change.
+    constexpr const char* kKnob = "sResonance";
+    constexpr int kKnobPresses = 40;
+    const std::vector<Press> knobIdle = MoveKnob(pointer, window, port, kKnob, kKnobPresses);
 
     // Eight sounding steps, learned from the keys of offsets 0 to 7.
     tambrel.panel.option("oLearn").userClick();
@@ -305,7 +380,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<Phase> phases;
-    for (int speed : {5, 19, 0}) {
+    for (int speed : {5, 19, 20, 0}) {
         tambrel.panel.slider("sSeqSpeed").setValue(speed);
         const std::size_t first = port.log.size();
         tambrel.panel.option("oRun").userClick();
@@ -324,6 +399,14 @@ int main(int argc, char** argv) {
             if (IsNoteOn(port.log[j].message) && ++seen == steps + 1) last = std::min(j + 2, port.log.size());
         phases.push_back({speed, first, last});
     }
+
+    // The knob moved while the sequencer runs at the top speed.
+    tambrel.panel.slider("sSeqSpeed").setValue(20);
+    tambrel.panel.option("oRun").userClick();
+    RunFor(500);
+    const std::vector<Press> knobInRun = MoveKnob(pointer, window, port, kKnob, kKnobPresses);
+    tambrel.panel.option("oIdle").userClick();
+    RunFor(700);
     RunFor(300); // the capture client writes out what it got
 
     std::vector<Stamped> peer;
@@ -334,8 +417,8 @@ int main(int argc, char** argv) {
 
     std::printf("\nSequencer timing, real 20 ms clock, %d steps per speed\n", steps);
     if (jackPeriod)
-        std::printf("JACK peer: dummy driver, %s frames at 48000 Hz = %.2f ms period; a message reaches the peer at "
-                    "the start of a cycle, so the peer's figures carry up to one period of the rig's own\n",
+        std::printf("JACK peer: dummy driver, %s frames at 48000 Hz = %.2f ms period; the peer's figures are at the "
+                    "frames the capture got each message at\n",
                     jackPeriod, std::atof(jackPeriod) * 1000.0 / 48000.0);
     if (!peerHeard)
         std::printf("JACK peer: nothing received (no capture file, or no JACK): no peer figures\n");
@@ -350,8 +433,9 @@ int main(int argc, char** argv) {
             return std::vector<Stamped>(log.begin() + static_cast<long>(phase.first),
                                         log.begin() + static_cast<long>(phase.last));
         };
-        Report("port", at(port.log), nominal);
+        Report("due", at(port.log), nominal);
         if (peerHeard) Report("peer", at(atPeer), nominal);
+        ReportLead(at(port.log));
     }
     const Spread cost = SpreadOf(port.sendCost);
     std::printf("the real port's time per message p50 %.3f p99 %.3f max %.3f ms\n", cost.p50, cost.p99, cost.max);
@@ -360,8 +444,11 @@ int main(int argc, char** argv) {
         (i % 2 ? afterNoteOff : afterNoteOn).push_back(platform.eventRuns[i]);
     const Spread on = SpreadOf(afterNoteOn), off = SpreadOf(afterNoteOff), holds = SpreadOf(platform.holds);
     std::printf("inside the steps: pending events after the Note On p50 %.3f p99 %.3f max %.3f ms, after the Note Off "
-                "p50 %.3f p99 %.3f max %.3f ms; the 150 ms hold's overrun p50 %.3f p99 %.3f max %.3f ms\n",
-                on.p50, on.p99, on.max, off.p50, off.p99, off.max, holds.p50, holds.p99, holds.max);
+                "p50 %.3f p99 %.3f max %.3f ms\n",
+                on.p50, on.p99, on.max, off.p50, off.p99, off.max);
+    std::printf("the window's thread held for a note: %zu times (overrun past the hold's end p50 %.3f p99 %.3f max "
+                "%.3f ms)\n",
+                platform.holds.size(), holds.p50, holds.p99, holds.max);
     if (pressLatency.empty()) {
         std::printf("key press -> Note On: not measured (no X display with the XTest extension)\n");
     } else {
@@ -370,6 +457,8 @@ int main(int argc, char** argv) {
                     "p99 %.3f max %.3f ms\n",
                     pressLatency.size(), s.p50, s.p99, s.max);
     }
+    ReportPresses("knob moved, idle", knobIdle, port.log, atPeer);
+    ReportPresses("knob moved during a run at speed 20", knobInRun, port.log, atPeer);
     std::fflush(stdout);
     return 0;
 }

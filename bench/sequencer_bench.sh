@@ -2,7 +2,7 @@
 # Runs the sequencer benchmark in a real window on a virtual X display, sending through a private
 # JACK server (dummy driver) to the capture client of the end-to-end tests, and prints its figures:
 # once on a quiet machine, once with every core busy (one busy loop per core at normal priority).
-# It takes about four minutes at 100 steps per speed; it is not part of the test run.
+# It takes about five minutes at 100 steps per speed; it is not part of the test run.
 #
 # Usage: bench/sequencer_bench.sh [BUILD_DIR [STEPS [RUNS]]]
 #   BUILD_DIR  a build with tests (default build-test), holding bin/tambrel_sequencer_bench and
@@ -49,7 +49,7 @@ _e2e_start_app() {
 }
 if [[ $SEQUENCER_BENCH_RUN == loaded ]]; then
     source "$here/busy_load.sh"
-    # Bounded: three speeds of STEPS steps of at most 530 ms each, and the start.
+    # Bounded: four speeds of STEPS steps of at most 530 ms each, the knob's presses and the start.
     busy_load_start $((steps * 2 + 60))
     for pid in "${BUSY_LOAD_PIDS[@]}"; do _e2e_register_pid "$pid"; done
 fi

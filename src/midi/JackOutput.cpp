@@ -4,7 +4,6 @@
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -14,14 +13,8 @@ namespace tambrel {
 
 namespace {
 
-// One message as it waits for the process callback.
-struct QueuedMessage {
-    std::int64_t dueNs = kDueAtOnce;
-    std::uint8_t length = 0;
-    std::array<std::uint8_t, 3> bytes{};
-};
-
-constexpr std::size_t kQueueBytes = 65536; // 4096 messages
+constexpr std::size_t kQueueMessages = 4096;
+constexpr std::size_t kQueueBytes = kQueueMessages * sizeof(QueuedMessage);
 
 std::int64_t SteadyNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -35,13 +28,15 @@ constexpr const char* kPortName = "out";
 } // namespace
 
 struct JackOutput::Queue {
-    Queue() : ring(jack_ringbuffer_create(kQueueBytes)) {}
+    Queue() : ring(jack_ringbuffer_create(kQueueBytes)), waiting(kQueueMessages) {}
     ~Queue() {
         if (ring) jack_ringbuffer_free(ring);
     }
     Queue(const Queue&) = delete;
     Queue& operator=(const Queue&) = delete;
     jack_ringbuffer_t* ring;
+    // The process callback's alone once the client is active.
+    CycleQueue waiting;
 };
 
 JackOutput::JackOutput(std::string clientName)
@@ -73,6 +68,7 @@ bool JackOutput::activate() {
     if (!port_) return false;
     // The process callback does not run yet: the queue is the sender's alone.
     jack_ringbuffer_reset(queue_->ring);
+    queue_->waiting.clear();
     client_ = client;
     sent_ = 0;
     written_ = 0;
@@ -100,22 +96,20 @@ int JackOutput::Process(jack_nframes_t frames, void* arg) {
     void* buffer = jack_port_get_buffer(self.port_, frames);
     jack_midi_clear_buffer(buffer);
     jack_ringbuffer_t* ring = self.queue_->ring;
-    std::uint64_t written = self.written_.load(std::memory_order_relaxed);
+    CycleQueue& waiting = self.queue_->waiting;
     QueuedMessage message;
-    std::optional<JackCycle> cycle; // read once, for the first timed message
-    std::uint32_t last = 0;
     while (jack_ringbuffer_read_space(ring) >= sizeof message) {
         jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&message), sizeof message);
-        if (message.dueNs != kDueAtOnce && !cycle) cycle = self.cycleNow(frames);
-        const auto offset = FrameOffset(message.dueNs, cycle.value_or(JackCycle{}), last);
-        if (!offset) break; // due in a later cycle: it and the messages behind it wait
-        // A full buffer keeps the rest for the next cycle, in order.
-        if (jack_midi_event_write(buffer, *offset, message.bytes.data(), message.length) == ENOBUFS) break;
+        if (!waiting.take(message)) break;
         jack_ringbuffer_read_advance(ring, sizeof message);
-        last = *offset;
-        ++written;
     }
-    self.written_.store(written, std::memory_order_release);
+    const std::size_t written =
+        waiting.writeCycle([&] { return self.cycleNow(frames); },
+                           [&](std::uint32_t offset, const QueuedMessage& m) {
+                               // A full buffer keeps the rest for the next cycle, in order.
+                               return jack_midi_event_write(buffer, offset, m.bytes.data(), m.length) != ENOBUFS;
+                           });
+    self.written_.fetch_add(written, std::memory_order_release);
     self.cycles_.fetch_add(1, std::memory_order_release);
     return 0;
 }

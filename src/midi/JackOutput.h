@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "midi/CycleQueue.h"
 #include "midi/FrameOffset.h"
 #include "midi/JackPorts.h"
 
@@ -17,13 +18,12 @@ struct _jack_port;
 namespace tambrel {
 
 // The panel's own JACK client for sending: one MIDI output port, connected to the input port the
-// panel sends to. Messages wait in a lock-free queue in the order sent; the client's process
-// callback writes them into the port's buffer: a message sent at once at the start of the next
-// cycle, a timed one at its own frame of the cycle it is due in (see FrameOffset), never before
-// the message sent before it. A message due in a later cycle waits there, and those behind it
-// with it. When the server
-// goes away the client is never called again, apart from the one close that frees it: the panel
-// lives on, and the next open connects to whatever server runs then.
+// panel sends to. Messages reach the process callback through a lock-free queue in the order sent;
+// it writes them into the port's buffer as CycleQueue places them: a message sent at once at the
+// start of the next cycle, ahead of the timed messages that wait, a timed one at its own frame of
+// the cycle it is due in (see FrameOffset). When the server goes away the client is never called
+// again, apart from the one close that frees it: the panel lives on, and the next open connects to
+// whatever server runs then.
 class JackOutput {
 public:
     explicit JackOutput(std::string clientName);

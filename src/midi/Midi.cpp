@@ -25,13 +25,13 @@ void Midi::MidiSendAt(int Status, int Byte1, int Byte2, MidiClock::time_point du
     if (closed_) return;
     if (auto message = PackShortMessage(Status, Byte1, Byte2)) {
         port_.sendAt(*message, due);
-        tellObservers(Status, Byte1, Byte2);
+        tellObservers(Status, Byte1, Byte2, due);
     }
 }
 
-void Midi::tellObservers(int Status, int Byte1, int Byte2) const {
+void Midi::tellObservers(int Status, int Byte1, int Byte2, MidiClock::time_point due) const {
     for (const auto& observer : observers_)
-        observer({Status, Byte1, Byte2});
+        observer({Status, Byte1, Byte2}, due);
 }
 
 void Midi::MidiSend(const ShortMessage& m) { MidiSend(m.status, m.byte1, m.byte2); }

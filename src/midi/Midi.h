@@ -42,13 +42,14 @@ public:
 
     bool isOpen() const { return open_; }
 
-    // Runs with every message that went out, after the port has it: a view can follow what the
-    // panel sent (the sounding notes) without standing in the message's way.
-    using SentObserver = std::function<void(const ShortMessage&)>;
+    // Runs with every message that went out, after the port has it, and when it is due on the wire
+    // (the clock's zero: at once): a view can follow what the panel sent (the sounding notes)
+    // without standing in the message's way.
+    using SentObserver = std::function<void(const ShortMessage&, MidiClock::time_point due)>;
     void observeSent(SentObserver observer) { observers_.push_back(std::move(observer)); }
 
 private:
-    void tellObservers(int Status, int Byte1, int Byte2) const;
+    void tellObservers(int Status, int Byte1, int Byte2, MidiClock::time_point due = {}) const;
 
     MidiPort& port_;
     bool open_ = false;

@@ -29,7 +29,8 @@ TimedSender::~TimedSender() { finish(); }
 void TimedSender::send(std::uint32_t message, MidiClock::time_point due) {
     const auto now = MidiClock::now();
     std::lock_guard lock(mutex_);
-    if (waiting_.empty() && due <= now) {
+    if (due <= now) {
+        writeDue(now);
         write_(message);
         return;
     }
@@ -53,11 +54,14 @@ void TimedSender::run() {
         lock.unlock();
         WaitUntilPrecisely(due);
         lock.lock();
-        const auto now = MidiClock::now();
-        while (!waiting_.empty() && waiting_.front().due <= now) {
-            write_(waiting_.front().message);
-            waiting_.pop_front();
-        }
+        writeDue(MidiClock::now());
+    }
+}
+
+void TimedSender::writeDue(MidiClock::time_point now) {
+    while (!waiting_.empty() && waiting_.front().due <= now) {
+        write_(waiting_.front().message);
+        waiting_.pop_front();
     }
 }
 

@@ -11,11 +11,14 @@
 
 namespace tambrel {
 
-// Puts messages on the wire at the moments they are due, in the order they were handed over: a
-// message goes out at its due time or as soon as the one before it has gone, whichever is later.
-// A message that is due when nothing waits is written at once, on the caller's thread; the others
-// wait for a thread of the sender's own that sleeps to each due time (the clock's absolute sleep,
-// no spinning), at realtime priority where the system allows it and at normal priority where not.
+// Puts messages on the wire at the moments they are due: a timed message at its due time or as soon
+// as the timed one handed over before it has gone, whichever is later; a message due at once (or
+// already past due) when nothing waits is written at once, on the caller's thread, and when timed
+// messages wait, right after those of them that are due by then, ahead of the ones still waiting
+// (a knob moved while a step's Note Off waits reaches the synthesizer at once). The waiting ones
+// go out from a thread of the sender's own that sleeps to each due time (the clock's absolute
+// sleep, no spinning), at realtime priority where the system allows it and at normal priority
+// where not.
 class TimedSender {
 public:
     // Writes one message to the wire; called with the sender's lock held, one message at a time.
@@ -41,6 +44,8 @@ private:
         MidiClock::time_point due;
     };
     void run();
+    // Writes the waiting messages due by `now`, in order; with the lock held.
+    void writeDue(MidiClock::time_point now);
 
     Write write_;
     mutable std::mutex mutex_;

@@ -248,9 +248,10 @@ public:
     void countDueTicks() {
         if (CountDueTicks) CountDueTicks();
     }
-    // A tick handler that holds the thread on purpose tells when its hold ends as planned: the
-    // ticks that fall due while the handler runs then count as one tick due at that moment, so
-    // what the handler does after its hold does not move the ticks that follow.
+    // A tick handler that begins a hold (a step's note, sounding while the window goes on) tells
+    // when it ends as planned: the ticks that fall due until then count as one tick due at that
+    // moment, so neither the handler's pending events nor a mode changed meanwhile move the ticks
+    // that follow.
     void holdUntil(TimePoint end) { holdEnd_ = end; }
     std::optional<TimePoint> takeHoldEnd() { return std::exchange(holdEnd_, std::nullopt); }
 

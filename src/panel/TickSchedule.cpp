@@ -35,7 +35,8 @@ void TickSchedule::enabledChanged() {
     if (!started_) return;
     // A timer enabled again starts a fresh interval, as a window timer does. While a tick runs
     // its own end sets the next due time.
-    if (timer_.enabled() && !ticking_) next_ = now_() + interval_;
+    // Nor does it fall inside the hold of the step played last, whose ticks count as one.
+    if (timer_.enabled() && !ticking_) next_ = std::max(now_() + interval_, holdEnd_);
     if (changed_) changed_();
 }
 
@@ -52,7 +53,10 @@ void TickSchedule::wake() {
     }
 
     auto following = due + interval_;
-    if (const auto holdEnd = timer_.takeHoldEnd()) following = std::max(following, *holdEnd);
+    if (const auto holdEnd = timer_.takeHoldEnd()) {
+        holdEnd_ = *holdEnd;
+        following = std::max(following, holdEnd_);
+    }
     next_ = following;
 }
 

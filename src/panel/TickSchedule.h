@@ -13,13 +13,14 @@ namespace tambrel {
 // from the points where it lets pending events run. Each tick is given the moment it fell due.
 // Ticks that fall due while the handler runs, or while the event loop is held up, come one by
 // one as soon as it can take them, each with its own due moment, so a countdown of ticks stays
-// on the grid. A handler that held the thread on purpose (a sequencer step's 150 ms hold) swallows
-// the ticks of its hold: they count as one tick due at the hold's planned end, and the grid goes on
-// from there, so a step that then waits R - 1 ticks lasts 150 + (R - 1) x interval, however long
+// on the grid. A handler that declares a hold (a sequencer step's 150 ms note, which waits in the
+// port while the thread goes on) swallows the ticks of its hold: they count as one tick due at the
+// hold's planned end, and the grid goes on from there, also when the timer is enabled again
+// meanwhile, so a step that then waits R - 1 ticks lasts 150 + (R - 1) x interval, however long
 // the handler's pending events take. Ticks that the handler declared quiet (Timer::setQuietTicks)
 // are delivered together just before the tick that acts, or when the handler asks for those due.
 // A clock of the toolkit wakes it at nextWake() while running(), `lead` before the next tick that
-// acts is due, so that what the handler times reaches the port in time; tests wake it with a
+// acts is due, so that what the handler times reaches the port ahead of its moment; tests wake it with a
 // clock of their own.
 class TickSchedule {
 public:
@@ -58,6 +59,7 @@ private:
     Clock::duration interval_;
     Clock::duration lead_;
     Clock::time_point next_{};
+    Clock::time_point holdEnd_{}; // the end of the last hold a tick declared
     bool started_ = false;
     bool ticking_ = false;
     ViewConnection watch_;

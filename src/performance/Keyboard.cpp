@@ -17,7 +17,7 @@ Keyboard::Keyboard(Panel& panel, Midi& midi) : panel_(panel), midi_(midi) {
     keys.MouseDown = [this](int index, int button) { kKey_MouseDown(index, button); };
     keys.MouseUp = [this](int index, int button) { kKey_MouseUp(index, button); };
     panel_.textBox("tNoteOffset").Change = [this] { tNoteOffset_Change(); };
-    midi_.observeSent([this](const ShortMessage& message) { sounding.sent(message); });
+    midi_.observeSent([this](const ShortMessage& message, MidiClock::time_point due) { sounding.sent(message, due); });
     TakeNoteOffsetFromText();
 }
 

@@ -62,11 +62,6 @@ void Sequencer::Timer1_Timer() {
     if (mode_ != Mode::Run) return;
     if (--tickCount_ > 0) return;
     tickCount_ = reload_;
-    stepUnderWay_ = true;
-    ShowStep();
-    // Once begun, the step runs to its end whatever the handlers run below change; its Note Off
-    // turns off the note that its Note On turned on.
-    const auto note = StepNote(step_);
     // The step is due when its tick was: the steps of a run keep to their grid, and a tick that
     // comes late shortens the hold rather than moving every later step. A step so late that its
     // hold would be over already (the window was held up that long) is played from now, and the
@@ -74,14 +69,24 @@ void Sequencer::Timer1_Timer() {
     const auto now = platform_.Now();
     auto due = panel_.timer().tickDue().value_or(now);
     if (now >= due + kHold) due = now;
-    // The note lasts 150 ms from its due time: the hold takes in whatever time the pending events
-    // took, and the ticks go on from its planned end.
+    PlayStep(due);
+}
+
+void Sequencer::PlayStep(MidiClock::time_point due) {
+    stepUnderWay_ = true;
+    ShowStep();
+    // Once begun, the step runs to its end whatever the handlers run below change; its Note Off
+    // turns off the note that its Note On turned on.
+    const auto note = StepNote(step_);
+    // The note lasts 150 ms from its due time, whatever time the pending events take. Its Note Off
+    // waits in the port for the hold's end: the window goes on meanwhile, and what the user sends
+    // goes out at once, ahead of it.
     const auto holdEnd = due + kHold;
     if (note) midi_.MidiSendAt(kNoteOn, *note, kVelocity, due);
     platform_.LetPendingEventsRun();
-    platform_.SleepUntilHandingOver(holdEnd, [&] {
-        if (note) midi_.MidiSendAt(kNoteOff, *note, kVelocity, holdEnd);
-    });
+    if (note) midi_.MidiSendAt(kNoteOff, *note, kVelocity, holdEnd);
+    // The ticks that fall due during the hold count as one, due at its end, and the grid goes on
+    // from there.
     panel_.timer().holdUntil(holdEnd);
     platform_.LetPendingEventsRun();
     if (++step_ > kSteps) step_ = 1;

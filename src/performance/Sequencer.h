@@ -14,7 +14,9 @@ namespace tambrel {
 
 // The eight-step sequencer: "Learn" fills the steps from the keyboard, "Run" plays them over and
 // over on the ticks of the 20 ms timer, a step on every SeqReload-th tick, each note held 150 ms.
-// A step is due when its tick was, so the steps of a run keep to the grid of its ticks.
+// A step is due when its tick was, so the steps of a run keep to the grid of its ticks; the timer
+// wakes the thread ahead of that moment and the step's notes wait in the port for their times, so
+// the thread is never held for a note.
 // Outside Run a tick does nothing, so the timer runs only in Run and while a step is under way;
 // in Run the ticks that only count down to the next step are declared quiet to the timer.
 class Sequencer {
@@ -53,6 +55,9 @@ private:
     // The timer runs while a tick can do something: in Run, and until a step under way ends.
     void EnableTimerWhileNeeded();
     void ShowStep();
+    // The step SeqStep, due at `due`: its Note On, the pending events, its Note Off timed for the
+    // hold's end, the pending events, the advance.
+    void PlayStep(MidiClock::time_point due);
     // The note that step `step` sounds now; none for a rest, a step never learned, or a note
     // outside the MIDI range.
     std::optional<std::int16_t> StepNote(std::int32_t step) const;

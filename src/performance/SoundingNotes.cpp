@@ -5,7 +5,36 @@
 
 namespace tambrel {
 
-void SoundingNotes::sent(const ShortMessage& m) {
+void SoundingNotes::sent(const ShortMessage& m, MidiClock::time_point due) {
+    if (due == MidiClock::time_point{}) {
+        show(m);
+        return;
+    }
+    const bool begins = m.status == kNoteOn && m.byte2 > 0;
+    if (!begins) {
+        const bool first = waiting_.empty();
+        waiting_.push_back({m, due});
+        if (first && ChangeWaits) ChangeWaits();
+        return;
+    }
+    showDue(due);
+    show(m);
+}
+
+void SoundingNotes::showDue(MidiClock::time_point now) {
+    while (!waiting_.empty() && waiting_.front().due <= now) {
+        const ShortMessage m = waiting_.front().message;
+        waiting_.pop_front();
+        show(m);
+    }
+}
+
+std::optional<MidiClock::time_point> SoundingNotes::nextChange() const {
+    if (waiting_.empty()) return std::nullopt;
+    return waiting_.front().due;
+}
+
+void SoundingNotes::show(const ShortMessage& m) {
     // Only the panel's own channel: every message of the panel is on channel 1.
     if (m.status == kNoteOn) set(m.byte1, m.byte2 > 0); // velocity 0 ends the note, as a Note Off does
     if (m.status == kNoteOff) set(m.byte1, false);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <bitset>
+#include <deque>
 #include <functional>
+#include <optional>
 
 #include "midi/MidiPort.h"
 
@@ -10,22 +12,39 @@ namespace tambrel {
 // The notes of the panel's that are sounding now, from what it sent on channel 1: a note sounds from
 // its Note On to the Note Off with the same number, whoever sent them (a key, the computer
 // keyboard, a sequencer step); All Notes Off, the end of Panic, ends every one.
+// A timed message shows when it is due on the wire rather than when it was handed over: a timed
+// Note Off waits for its moment (showDue), and a timed Note On, handed over just ahead of its
+// step, shows at once, after every change due by its moment, so that the keys of a step change
+// together with one repaint.
 class SoundingNotes {
 public:
     static constexpr int kNotes = 128;
 
-    // Every message that went out.
-    void sent(const ShortMessage& message);
+    // Every message that went out, due on the wire at `due` (the clock's zero: at once).
+    void sent(const ShortMessage& message, MidiClock::time_point due = {});
+    // Shows the timed changes due by `now`.
+    void showDue(MidiClock::time_point now);
+    // When the next timed change that waits is due.
+    std::optional<MidiClock::time_point> nextChange() const;
+
     bool sounding(int note) const { return note >= 0 && note < kNotes && notes_.test(static_cast<std::size_t>(note)); }
     bool any() const { return notes_.any(); }
 
     // Runs with the number of each note that began or ended.
     std::function<void(int note)> Changed;
+    // Runs when a timed change begins to wait, for a clock that calls showDue at nextChange().
+    std::function<void()> ChangeWaits;
 
 private:
+    struct Waiting {
+        ShortMessage message;
+        MidiClock::time_point due;
+    };
+    void show(const ShortMessage& message);
     void set(int note, bool on);
 
     std::bitset<kNotes> notes_;
+    std::deque<Waiting> waiting_; // in the order sent, which is the order of their due times
 };
 
 } // namespace tambrel

@@ -1,19 +1,15 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <string>
 
 namespace tambrel {
 
-// How long before a timed message is due the user-interface thread hands it to the port: more
-// than the thread takes to wake when the machine is busy, and short enough that nothing the user
-// does waits on it noticeably.
-inline constexpr std::chrono::milliseconds kHandOverLead{2};
-// The same for a message due at the end of a hold: nothing else runs during the hold, so it can be
-// handed over long before it is due, which keeps it on time even when the thread, at normal
-// priority beside busy cores, wakes many milliseconds late.
-inline constexpr std::chrono::milliseconds kHoldHandOverLead{20};
+// How long before a sequencer step is due the user-interface thread hands its notes to the port:
+// more than the thread takes to wake on a busy machine (at normal priority beside busy cores it
+// wakes 5 to 20 ms late), so that a late wake costs the step nothing, and short enough that what
+// the user does meanwhile (a new Note Offset, a step learned) is heard at the next step.
+inline constexpr std::chrono::milliseconds kHandOverLead{25};
 
 // What the handlers need of the window toolkit and the operating system beyond the controls.
 // The application passes the real ones; tests pass fakes that record and script them.
@@ -40,15 +36,6 @@ public:
     // Holds the user-interface thread until `deadline`, on time rather than a little late;
     // nothing runs meanwhile. A deadline already past returns at once.
     virtual void SleepUntil(std::chrono::steady_clock::time_point deadline) = 0;
-    // The same hold, with `handOver` run kHoldHandOverLead before its end: a message due on the wire
-    // at the deadline reaches the port in time however late the thread wakes, and the port puts it
-    // out at its due time. Nothing else runs meanwhile.
-    virtual void SleepUntilHandingOver(std::chrono::steady_clock::time_point deadline,
-                                       const std::function<void()>& handOver) {
-        SleepUntil(deadline - kHoldHandOverLead);
-        handOver();
-        SleepUntil(deadline);
-    }
     // Tells the user what went wrong (a bank file that could not be read or written) in a window
     // that lets the panel, the keys and the sequencer go on working behind it.
     virtual void ReportProblem(const std::string& message) = 0;

@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 
 #include "panel/Layout.h"
 #include "performance/NoteNames.h"
@@ -52,6 +53,10 @@ KeyboardView::KeyboardView(PanelWindow& window, Panel& panel, Keyboard& keyboard
         if (offset < 0 || offset >= kKeyCount) return;
         if (PianoKey* k = key(static_cast<int>(offset))) k->update();
     };
+    dueChange_.setSingleShot(true);
+    dueChange_.setTimerType(Qt::PreciseTimer);
+    connect(&dueChange_, &QTimer::timeout, this, [this] { showDueChanges(); });
+    keyboard_.sounding.ChangeWaits = [this] { showDueChanges(); };
     keyboard_.NoteOffsetChanged = [this] {
         refreshNames();
         refreshMarks();
@@ -70,12 +75,21 @@ KeyboardView::~KeyboardView() {
     disconnect(focusWatch_);
     if (qApp) qApp->removeEventFilter(this);
     keyboard_.sounding.Changed = nullptr;
+    keyboard_.sounding.ChangeWaits = nullptr;
     keyboard_.NoteOffsetChanged = nullptr;
 }
 
 PianoKey* KeyboardView::key(int keyOffset) const {
     if (keyOffset < 0 || keyOffset >= kKeyCount) return nullptr;
     return dynamic_cast<PianoKey*>(window_.widget(KeyName(keyOffset).toStdString()));
+}
+
+void KeyboardView::showDueChanges() {
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
+    keyboard_.sounding.showDue(now);
+    if (const auto next = keyboard_.sounding.nextChange())
+        dueChange_.start(std::max(ceil<milliseconds>(*next - now), milliseconds(0)));
 }
 
 void KeyboardView::fillMenu(QMenu& menu) {

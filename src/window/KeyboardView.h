@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -50,6 +51,8 @@ private:
     void refreshNames();
     void refreshMarks();
     void refreshBar();
+    // Shows the timed note changes that are due and waits for the next one.
+    void showDueChanges();
 
     PanelWindow& window_;
     Keyboard& keyboard_;
@@ -57,6 +60,8 @@ private:
     Remember remember_;
     QPointer<QWidget> bar_;
     QMetaObject::Connection focusWatch_;
+    // Wakes the thread when a timed note change is due (a step's Note Off), and only then.
+    QTimer dueChange_;
 };
 
 } // namespace tambrel

@@ -123,6 +123,11 @@ TEST_F(ComputerKeysTest, SoundingNotesFollowTheNotesThatWentOut) {
     rig.platform.whenEventsRun([&] { markedInStep = sounding(72); });
     rig.panel.timer().tick();
     EXPECT_TRUE(markedInStep);
+    // Its Note Off waits in the port for the hold's end, and so does the mark's end.
+    auto& notes = rig.tambrel.keyboard.sounding;
+    notes.showDue(rig.platform.now + std::chrono::milliseconds(149));
+    EXPECT_TRUE(sounding(72));
+    notes.showDue(rig.platform.now + std::chrono::milliseconds(150));
     EXPECT_FALSE(sounding(72));
 }
 

@@ -44,7 +44,8 @@ struct SequencerTest : ::testing::Test {
         for (int i = 0; i < n; ++i)
             rig.panel.timer().tick();
     }
-    int stepsPlayed() const { return static_cast<int>(rig.platform.sleeps.size()); }
+    // Every step lets pending events run twice, and nothing else in these tests does.
+    int stepsPlayed() const { return rig.platform.eventRuns / 2; }
     std::string shown() const { return rig.panel.label("lStep").Caption(); }
 
     Rig rig;
@@ -80,7 +81,7 @@ TEST_F(SequencerTest, RunPlaysTheLearnedNotesAtTheNoteOffsetTheLowestKeyIncluded
         display.push_back(shown());
     }
     EXPECT_EQ(display, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
-    EXPECT_EQ(stepsPlayed(), 8); // silent steps hold the thread too
+    EXPECT_EQ(stepsPlayed(), 8); // silent steps are played too
     Messages expected;
     for (int note : {60, 62, 48, 72, 60, 55, 120}) {
         expected.push_back({On, note, 64});
@@ -90,21 +91,27 @@ TEST_F(SequencerTest, RunPlaysTheLearnedNotesAtTheNoteOffsetTheLowestKeyIncluded
     EXPECT_EQ(seq().SeqStep(), 1);
 }
 
-TEST_F(SequencerTest, EachStepSendsNoteOnLetsEventsRunHoldsThenSendsNoteOff) {
+// The hold is the Note Off's due time, 150 ms after the Note On's: the thread is never held.
+TEST_F(SequencerTest, EachStepSendsNoteOnLetsEventsRunThenSendsNoteOffTimedForTheHoldsEnd) {
     learnExample();
     rig.take();
     rig.platform.log.clear();
     select("oRun");
     Messages atFirstPoint;
     rig.platform.whenEventsRun([&] { atFirstPoint = rig.sent(); });
+    const auto start = rig.platform.now;
     tick();
     EXPECT_EQ(atFirstPoint, (Messages{{On, 60, 64}}));
+    EXPECT_EQ(rig.port.dues, (std::vector<MidiClock::time_point>{start, start + milliseconds(150)}));
     EXPECT_EQ(rig.take(), (Messages{{On, 60, 64}, {Off, 60, 64}}));
-    EXPECT_EQ(rig.platform.log, (std::vector<std::string>{"events", "sleep 150", "events"}));
+    EXPECT_EQ(rig.platform.log, (std::vector<std::string>{"events", "events"}));
+    EXPECT_EQ(rig.platform.now, start);
 
     tick(15 + 15); // step 3 is a rest: silent, and just as long
-    EXPECT_EQ(rig.take(), (Messages{{On, 62, 64}, {Off, 62, 64}}));
-    EXPECT_EQ(rig.platform.sleeps, (std::vector<int>{150, 150, 150}));
+    EXPECT_EQ(rig.sent(), (Messages{{On, 62, 64}, {Off, 62, 64}}));
+    EXPECT_EQ(rig.port.dues, (std::vector<MidiClock::time_point>{start, start + milliseconds(150)}));
+    EXPECT_TRUE(rig.platform.sleeps.empty());
+    EXPECT_EQ(stepsPlayed(), 3);
 }
 
 TEST_F(SequencerTest, LearningGoesOnFromTheCurrentStep) {
@@ -129,9 +136,9 @@ TEST_F(SequencerTest, SpeedSetsTheTicksPerStep) {
         fresh.panel.option("oRun").userClick();
         std::vector<int> playedOnTick;
         for (int t = 1; t <= 3 * c.ticksPerStep + 1; ++t) {
-            const auto before = fresh.platform.sleeps.size();
+            const auto before = fresh.platform.eventRuns;
             fresh.panel.timer().tick();
-            if (fresh.platform.sleeps.size() != before) playedOnTick.push_back(t);
+            if (fresh.platform.eventRuns != before) playedOnTick.push_back(t);
         }
         const std::vector<int> expected{1, 1 + c.ticksPerStep, 1 + 2 * c.ticksPerStep, 1 + 3 * c.ticksPerStep};
         EXPECT_EQ(playedOnTick, expected) << "speed " << c.speed;
@@ -282,13 +289,14 @@ TEST_F(ScheduleTest, TickHandlerIsNotEnteredAgainFromItsOwnPendingEventPoints) {
     EXPECT_EQ(nestedWakes, 2);
     EXPECT_EQ(stepsPlayed(), 1);
     EXPECT_EQ(seq().TickCount(), 15);
-    // The step began at 20 ms and its hold ended at 170 ms; the handler returned at 200 ms.
-    // The hold's ticks count as one, due at its end; the ticks after it keep to the grid from
-    // there. The 14 that only count down wake nobody: the next wake is the next step's, and the
-    // ones that fell due meanwhile are counted whenever the countdown is asked for.
-    EXPECT_EQ(now(), t0 + milliseconds(200));
+    // The step began at 20 ms and its hold ends at 170 ms; the handler returned at 80 ms, after
+    // its pending events. The hold's ticks count as one, due at its end; the ticks after it keep
+    // to the grid from there. The 14 that only count down wake nobody: the next wake is the next
+    // step's, and the ones that fell due meanwhile are counted whenever the countdown is asked for.
+    EXPECT_EQ(now(), t0 + milliseconds(80));
     EXPECT_EQ(schedule.nextDue(), t0 + milliseconds(170 + 14 * 20));
     rig.platform.queued.clear();
+    advance(milliseconds(120));
     schedule.wake(); // not due yet
     EXPECT_EQ(seq().TickCount(), 15);
     rig.panel.timer().countDueTicks();
@@ -302,32 +310,30 @@ TEST_F(ScheduleTest, TickHandlerIsNotEnteredAgainFromItsOwnPendingEventPoints) {
     advance(milliseconds(200));
     schedule.wake();
     EXPECT_EQ(stepsPlayed(), 2);
-    EXPECT_EQ(rig.platform.sleeps.back(), 100); // its note ends 150 ms after 450 ms, its due time
+    // Its hold ends 150 ms after 450 ms, its due time: the next tick falls due then.
+    EXPECT_EQ(schedule.nextDue(), t0 + milliseconds(600 + 14 * 20));
     EXPECT_EQ(seq().TickCount(), 15);
 }
 
-// The note lasts 150 ms from its Note On: the hold takes in the time of the pending events
-// after the Note On, and there is no hold left when they took 150 ms or more.
+// The note lasts 150 ms from its Note On, whatever time the pending events after the Note On
+// take; the thread is held by those events alone, never for the note.
 TEST_F(SequencerTest, HoldEndsOneHundredFiftyMillisecondsAfterTheNoteOn) {
-    struct Case {
-        int eventsMs; // the pending events after the Note On
-        int holdMs;
-    };
     learn({12, 12, 12, 12, 12, 12, 12, 12});
     rig.take();
     select("oRun");
     bool first = true;
-    for (const Case c : {Case{0, 150}, Case{1, 149}, Case{40, 110}, Case{150, 0}, Case{200, 0}}) {
-        rig.platform.sleeps.clear();
+    for (const int eventsMs : {0, 1, 40, 150, 200}) {
         tick(first ? 0 : 14); // up to the tick before the step
         first = false;
         const auto noteOn = rig.platform.now;
-        rig.platform.whenEventsRun([&] { rig.platform.advance(milliseconds(c.eventsMs)); });
+        rig.platform.whenEventsRun([&] { rig.platform.advance(milliseconds(eventsMs)); });
         tick();
-        EXPECT_EQ(rig.platform.sleeps, std::vector<int>{c.holdMs}) << c.eventsMs << " ms of events";
-        EXPECT_EQ(rig.platform.now - noteOn, milliseconds(std::max(150, c.eventsMs))) << c.eventsMs << " ms of events";
+        EXPECT_EQ(rig.platform.now - noteOn, milliseconds(eventsMs)) << eventsMs << " ms of events";
+        EXPECT_EQ(rig.port.dues, (std::vector<MidiClock::time_point>{noteOn, noteOn + milliseconds(150)}))
+            << eventsMs << " ms of events";
         EXPECT_EQ(rig.take(), (Messages{{On, 60, 64}, {Off, 60, 64}}));
     }
+    EXPECT_TRUE(rig.platform.sleeps.empty());
 }
 
 TEST_F(ScheduleTest, StepsComeAtTheHoldPlusTheRemainingTicks) {
@@ -432,13 +438,13 @@ TEST(SequencerGrid, StepLateByMoreThanItsHoldMovesTheGrid) {
     bool heldUp = false;
     run.rig.platform.whenEventsRun([&] {
         run.rig.platform.whenEventsRun([&] {
-            run.rig.platform.advance(milliseconds(600)); // after step 1's Note Off
+            run.rig.platform.advance(milliseconds(750)); // after step 1's Note Off
             heldUp = true;
         });
     });
     run.play(3);
     ASSERT_TRUE(heldUp);
-    const double heldUntil = 20 + 150 + 600;
+    const double heldUntil = 20 + 750;
     EXPECT_EQ(run.dues(On), (std::vector<double>{20, heldUntil, heldUntil + 430}));
     EXPECT_EQ(run.dues(Off), (std::vector<double>{170, heldUntil + 150, heldUntil + 430 + 150}));
 }
@@ -451,8 +457,8 @@ TEST_F(SequencerTest, MessagesSentInsideAStepGoOutAtOnceBeforeItsNoteOff) {
     select("oRun");
     rig.platform.advance(milliseconds(1000));
     rig.platform.whenEventsRun([&] { play({24}); });
+    const auto due = rig.platform.now;
     tick();
-    const auto due = rig.platform.now - milliseconds(150);
     EXPECT_EQ(rig.sent(), (Messages{{On, 60, 64}, {On, 72, 64}, {Off, 72, 64}, {Off, 60, 64}}));
     EXPECT_EQ(rig.port.dues, (std::vector<MidiClock::time_point>{due, {}, {}, due + milliseconds(150)}));
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <ostream>
+#include <thread>
 #include <vector>
 
+#include "midi/CycleQueue.h"
 #include "midi/FrameOffset.h"
 #include "midi/TimedSender.h"
 
@@ -61,7 +64,9 @@ struct Wire {
     }
 };
 
-TEST(TimedSender, KeepsTheOrderOfSendingWhateverTheDueTimes) {
+// Timed messages go out in the order handed over; a message due at once does not wait behind
+// them (a knob moved while a step's Note Off waits).
+TEST(TimedSender, TimedMessagesKeepTheirOrderAndMessagesDueAtOnceOvertakeThem) {
     Wire wire;
     TimedSender sender([&](std::uint32_t m) {
         std::lock_guard lock(wire.mutex);
@@ -71,22 +76,24 @@ TEST(TimedSender, KeepsTheOrderOfSendingWhateverTheDueTimes) {
     struct Case {
         const char* what;
         std::vector<std::pair<std::uint32_t, MidiClock::time_point>> sends;
+        std::vector<std::uint32_t> written;
     };
     const Case cases[] = {
-        {"an immediate message after a later-due one goes after it",
-         {{1, now + 40ms}, {2, MidiClock::time_point::min()}, {3, now}}},
-        {"an earlier due time does not overtake", {{1, now + 30ms}, {2, now + 5ms}, {3, now + 15ms}}},
-        {"past due times in order", {{1, now - 5ms}, {2, now - 10ms}, {3, now - 1s}}},
+        {"messages due at once overtake a later-due one, in their order",
+         {{1, now + 40ms}, {2, MidiClock::time_point::min()}, {3, now}},
+         {2, 3, 1}},
+        {"an earlier due time does not overtake", {{1, now + 30ms}, {2, now + 5ms}, {3, now + 15ms}}, {1, 2, 3}},
+        {"past due times in order", {{1, now - 5ms}, {2, now - 10ms}, {3, now - 1s}}, {1, 2, 3}},
     };
     for (const auto& c : cases) {
         for (const auto& [message, due] : c.sends)
             sender.send(message, due);
         sender.finish();
-        EXPECT_EQ(wire.take(), (std::vector<std::uint32_t>{1, 2, 3})) << c.what;
+        EXPECT_EQ(wire.take(), c.written) << c.what;
     }
 }
 
-TEST(TimedSender, ADueMessageGoesOutBeforeSendReturnsWhenNothingWaitsAndAfterTheWaitingOnesOtherwise) {
+TEST(TimedSender, AMessageDueAtOnceGoesOutBeforeSendReturnsAfterTheWaitingOnesDueByThen) {
     Wire wire;
     TimedSender sender([&](std::uint32_t m) {
         std::lock_guard lock(wire.mutex);
@@ -94,12 +101,93 @@ TEST(TimedSender, ADueMessageGoesOutBeforeSendReturnsWhenNothingWaitsAndAfterThe
     });
     sender.send(1, MidiClock::now());
     EXPECT_EQ(wire.take(), std::vector<std::uint32_t>{1});
-    sender.send(2, MidiClock::now() + 20ms);
+    sender.send(2, MidiClock::now() + 200ms);
     sender.send(3, MidiClock::now());
-    sender.finish(); // lets the waiting ones out at their time
-    EXPECT_EQ(wire.take(), (std::vector<std::uint32_t>{2, 3}));
-    sender.send(4, MidiClock::now());
-    EXPECT_EQ(wire.take(), std::vector<std::uint32_t>{4});
+    EXPECT_EQ(wire.take(), std::vector<std::uint32_t>{3});
+    sender.finish(); // lets the waiting one out at its time
+    EXPECT_EQ(wire.take(), std::vector<std::uint32_t>{2});
+
+    // A timed message whose time has come goes before one sent at once after it, even when the
+    // sender's thread has not woken for it yet.
+    sender.send(4, MidiClock::now() + 5ms);
+    std::this_thread::sleep_for(6ms);
+    sender.send(5, MidiClock::now());
+    sender.finish();
+    EXPECT_EQ(wire.take(), (std::vector<std::uint32_t>{4, 5}));
+}
+
+// What the JACK output's process callback writes in a cycle, frame by frame.
+struct Written {
+    std::uint32_t offset;
+    std::uint8_t status;
+    friend bool operator==(const Written&, const Written&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Written& w) {
+    return os << "(" << w.offset << ": " << int{w.status} << ")";
+}
+
+QueuedMessage Message(std::uint8_t status, std::int64_t dueNs = kDueAtOnce) { return {dueNs, 3, {status, 60, 64}}; }
+
+// Writes one cycle of `queue`; a buffer with room for `room` events.
+std::vector<Written> Cycle(CycleQueue& queue, const JackCycle& cycle, std::size_t room = 100) {
+    std::vector<Written> out;
+    queue.writeCycle([&] { return cycle; },
+                     [&](std::uint32_t offset, const QueuedMessage& m) {
+                         if (out.size() == room) return false;
+                         out.push_back({offset, m.bytes[0]});
+                         return true;
+                     });
+    return out;
+}
+
+TEST(CycleQueue, MessagesSentAtOnceGoAtTheCyclesStartAheadOfTimedOnesThatWait) {
+    const JackCycle next{kCycle.startNs + kCycle.periodNs, kCycle.periodNs, kCycle.frames};
+    struct Case {
+        const char* what;
+        std::vector<QueuedMessage> handed;
+        std::vector<Written> first, second;
+    };
+    const Case cases[] = {
+        {"a knob moved while a Note Off waits for the next cycle",
+         {Message(0x90, Due(0)), Message(0x80, Due(kCycle.periodNs + 1'333'333)), Message(0xB0)},
+         {{0, 0x90}, {0, 0xB0}},
+         {{64, 0x80}}},
+        {"timed messages at their frames, one sent at once at the frame reached",
+         {Message(0x90, Due(1'333'333)), Message(0xB0), Message(0x80, Due(2'000'000))},
+         {{0, 0xB0}, {64, 0x90}, {96, 0x80}},
+         {}},
+        {"a timed message past due handed over before one sent at once goes first",
+         {Message(0x80, Due(-5'000'000)), Message(0xB0), Message(0x90, Due(-1'000'000))},
+         {{0, 0x80}, {0, 0xB0}, {0, 0x90}},
+         {}},
+        {"a timed message due later holds back the timed ones behind it, and only those",
+         {Message(0x80, Due(kCycle.periodNs + 100'000)), Message(0x90, Due(0)), Message(0xB0)},
+         {{0, 0xB0}},
+         {{4, 0x80}, {4, 0x90}}},
+    };
+    for (const auto& c : cases) {
+        CycleQueue queue(16);
+        for (const auto& m : c.handed)
+            ASSERT_TRUE(queue.take(m));
+        EXPECT_EQ(Cycle(queue, kCycle), c.first) << c.what;
+        EXPECT_EQ(Cycle(queue, next), c.second) << c.what;
+        EXPECT_TRUE(queue.empty()) << c.what;
+    }
+}
+
+TEST(CycleQueue, AFullBufferOrAFullQueueKeepsTheRestInOrder) {
+    CycleQueue queue(2); // two of each kind
+    EXPECT_TRUE(queue.take(Message(0xB0)));
+    EXPECT_TRUE(queue.take(Message(0x90, Due(1'333'333))));
+    EXPECT_TRUE(queue.take(Message(0xB1)));
+    EXPECT_TRUE(queue.take(Message(0x80, Due(2'000'000))));
+    EXPECT_FALSE(queue.take(Message(0xB2))); // the room for messages sent at once is taken
+    EXPECT_EQ(Cycle(queue, kCycle, 2), (std::vector<Written>{{0, 0xB0}, {0, 0xB1}}));
+    // In the next cycle the timed ones are past due: at its start, in order.
+    const JackCycle next{kCycle.startNs + kCycle.periodNs, kCycle.periodNs, kCycle.frames};
+    EXPECT_EQ(Cycle(queue, next), (std::vector<Written>{{0, 0x90}, {0, 0x80}}));
+    EXPECT_TRUE(queue.empty());
 }
 
 } // namespace

@@ -56,14 +56,6 @@ public:
         recordHold(deadline);
         now = std::max(now, deadline);
     }
-    // One hold, recorded as SleepUntil does; the hand-over runs on the clock kHoldHandOverLead before
-    // its end, or at once when that has passed.
-    void SleepUntilHandingOver(Clock::time_point deadline, const std::function<void()>& handOver) override {
-        recordHold(deadline);
-        now = std::max(now, deadline - kHoldHandOverLead);
-        handOver();
-        now = std::max(now, deadline);
-    }
     void advance(Clock::duration by) { now += by; }
 
     void ReportProblem(const std::string& message) override {

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/ClockSettings.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 
@@ -104,6 +106,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("Sends to the port of this name for this run (the numbers a MIDI system adds to a name "
                        "may be left out), or to device NUMBER: port NUMBER of the first MIDI system that has it."),
         QStringLiteral("NAME|NUMBER"));
+    const QCommandLineOption clock(
+        QStringLiteral("clock"),
+        QStringLiteral("The sequencer's clock for this run: own (its speed slider), jack (the JACK transport) or "
+                       "midi (MIDI clock from the input)."),
+        QStringLiteral("own|jack|midi"));
     QCommandLineOption noWatch(QStringLiteral("no-port-watch"),
                                QStringLiteral("Does not watch for ports that come and go."));
     noWatch.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -117,7 +124,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("--import-patch FILE N stores the patch file FILE into memory N (0 to 20) of the bank in use "
                        "and leaves; a file that is not such a patch is refused (exit status 1)."),
         QStringLiteral("FILE"));
-    parser.addOptions({help, version, list, output, noWatch, exportPatch, importPatch});
+    parser.addOptions({help, version, list, output, clock, noWatch, exportPatch, importPatch});
 
     CommandLine result;
     const Arguments ours = WithoutToolkitOptions(arguments);
@@ -165,6 +172,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         result.message = "Unexpected argument '" + parser.positionalArguments().first().toStdString() + "'.\n\n" +
                          HelpText(parser, arguments);
         return result;
+    }
+    if (parser.isSet(clock)) {
+        result.clock = ClockSourceNamed(parser.value(clock).toStdString());
+        if (!result.clock)
+            return usageError("'" + parser.value(clock).toStdString() + "' is not a clock: own, jack or midi.");
     }
     result.listOutputs = parser.isSet(list);
     if (parser.isSet(output)) result.output = parser.value(output).toStdString();

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "performance/StepClock.h"
+
 namespace tambrel {
 
 // A patch file to or from a memory of the bank in use, without a window or a MIDI port.
@@ -24,6 +26,7 @@ struct CommandLine {
     std::string message;
     bool listOutputs = false;
     std::optional<std::string> output; // --output NAME or NUMBER, for this run
+    std::optional<ClockSource> clock;  // --clock own|jack|midi, for this run
     bool watchPorts = true;            // off only to measure what the watch costs
     std::optional<PatchCommand> patchCommand;
 };

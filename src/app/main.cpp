@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/BankChoice.h"
+#include "app/ClockSettings.h"
 #include "app/CommandLine.h"
 #include "app/KeySettings.h"
 #include "app/OutputControl.h"
@@ -16,6 +17,7 @@
 #include "midi/PortWatch.h"
 #include "midi/RtMidiLister.h"
 #include "midi/RtMidiPort.h"
+#include "performance/TransportFollower.h"
 #include "sound/ControllerMap.h"
 #include "sound/MessageMeaning.h"
 #include "window/DesignActions.h"
@@ -26,6 +28,7 @@
 #include "window/PanelClock.h"
 #include "window/PanelMenu.h"
 #include "window/PanelWindow.h"
+#include "window/SequencerView.h"
 
 namespace {
 
@@ -78,6 +81,14 @@ int main(int argc, char** argv) {
     UseBankInUse(tambrel.memory, platform);
     tambrel.Form_Load();
     KeyboardView keys(window, tambrel.panel, tambrel.keyboard, RememberedComputerKeysPlay(), &RememberComputerKeysPlay);
+    // The clocks the sequencer can follow: the JACK transport through the panel's JACK client.
+    TransportFollower transport([&] { return midiSystems.transport(); });
+    const auto chooseClock = [&](ClockSource source) {
+        tambrel.sequencer.followClock(source, source == ClockSource::JackTransport ? &transport : nullptr);
+    };
+    tambrel.sequencer.setStepsPerBeat(RememberedStepsPerBeat());
+    chooseClock(early.clock.value_or(RememberedClock()));
+    SequencerView sequencerView(window, tambrel.sequencer, chooseClock, &RememberClock);
     LibraryWindow library(window, tambrel.library, tambrel.design, &RememberBank);
 
     // Made when first opened: until then the monitor costs nothing but the tap.
@@ -99,6 +110,7 @@ int main(int argc, char** argv) {
                        .more =
                            [&](QMenu& more) {
                                keys.fillMenu(more);
+                               sequencerView.fillMenu(more);
                                QObject::connect(
                                    more.addAction(QStringLiteral("Bank file")), &QAction::triggered, &window,
                                    [&] { ShowBankFile(QString::fromStdString(tambrel.memory.BankPath()), &window); });

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "midi/FrameOffset.h"
+#include "midi/GridPoint.h"
+#include "midi/TransportGrid.h"
 
 namespace tambrel {
 
@@ -14,6 +16,8 @@ struct QueuedMessage {
     std::int64_t dueNs = kDueAtOnce;
     std::uint8_t length = 0;
     std::array<std::uint8_t, 3> bytes{};
+    // A message on the transport's grid goes where the grid puts it rather than at dueNs.
+    GridPoint grid{};
 };
 
 // The messages that wait for the process callback, and where each goes in a cycle: a message sent
@@ -21,8 +25,9 @@ struct QueuedMessage {
 // (a knob moved while a step's Note Off waits reaches the synthesizer at once); a timed message at
 // its own frame (see FrameOffset), never before the timed message handed over before it, so that
 // a timed message due in a later cycle holds back the timed ones behind it, and only those. Within
-// a frame the messages keep the order they were handed over. Its room is fixed when it is made:
-// the callback never allocates.
+// a frame the messages keep the order they were handed over. A message on the transport's grid
+// waits for its frame there (see TransportGrid), and is passed over when the grid drops it. Its
+// room is fixed when it is made: the callback never allocates.
 class CycleQueue {
 public:
     explicit CycleQueue(std::size_t capacity);
@@ -36,8 +41,10 @@ public:
     // Writes the messages that go out in `cycle` in their order through write(offset, message),
     // which returns false when the port's buffer is full: that message and the ones after it wait
     // for the next cycle, still in order. `cycle` is called once, and only when a timed message
-    // waits. Returns how many were written.
-    template <typename CycleNow, typename Write> std::size_t writeCycle(CycleNow&& cycle, Write&& write);
+    // waits. `grid` places the messages on the transport's grid (none: there is no transport, and
+    // they go by their due times). Returns how many were written or passed over.
+    template <typename CycleNow, typename Write>
+    std::size_t writeCycle(CycleNow&& cycle, Write&& write, TransportGrid* grid = nullptr);
 
 private:
     struct Entry {
@@ -50,9 +57,15 @@ private:
     std::size_t timedFirst_ = 0;
     std::size_t timedCount_ = 0;
     std::uint64_t next_ = 0;
+
+    void popTimed() {
+        timedFirst_ = (timedFirst_ + 1) % timed_.size();
+        --timedCount_;
+    }
 };
 
-template <typename CycleNow, typename Write> std::size_t CycleQueue::writeCycle(CycleNow&& cycleNow, Write&& write) {
+template <typename CycleNow, typename Write>
+std::size_t CycleQueue::writeCycle(CycleNow&& cycleNow, Write&& write, TransportGrid* grid) {
     JackCycle cycle{};
     if (timedCount_ > 0) cycle = cycleNow();
     std::size_t written = 0, atOnce = 0;
@@ -64,7 +77,18 @@ template <typename CycleNow, typename Write> std::size_t CycleQueue::writeCycle(
         std::uint32_t timedOffset = 0;
         if (timedCount_ > 0) {
             const Entry& first = timed_[timedFirst_];
-            if (const auto offset = FrameOffset(first.message.dueNs, cycle, position)) {
+            if (first.message.grid.kind != GridPoint::Kind::None && grid) {
+                const auto placement = grid->place(first.message.grid, position);
+                if (placement.kind == TransportGrid::Placement::Kind::Drop) {
+                    popTimed();
+                    ++written;
+                    continue;
+                }
+                if (placement.kind == TransportGrid::Placement::Kind::At) {
+                    timed = &first;
+                    timedOffset = placement.offset;
+                }
+            } else if (const auto offset = FrameOffset(first.message.dueNs, cycle, position)) {
                 timed = &first;
                 timedOffset = *offset;
             }
@@ -77,8 +101,8 @@ template <typename CycleNow, typename Write> std::size_t CycleQueue::writeCycle(
         } else {
             if (!write(timedOffset, timed->message)) break;
             position = timedOffset;
-            timedFirst_ = (timedFirst_ + 1) % timed_.size();
-            --timedCount_;
+            if (grid) grid->written(timed->message.grid, timedOffset);
+            popTimed();
         }
         ++written;
     }

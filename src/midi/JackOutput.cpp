@@ -3,6 +3,7 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
+#include <jack/transport.h>
 
 #include <cerrno>
 #include <chrono>
@@ -78,10 +79,12 @@ bool JackOutput::activate() {
     return true;
 }
 
-bool JackOutput::sendAt(const std::uint8_t* bytes, std::size_t length, std::int64_t dueNs) noexcept {
+bool JackOutput::sendAt(const std::uint8_t* bytes, std::size_t length, std::int64_t dueNs,
+                        const GridPoint& grid) noexcept {
     if (!connected_ || connection_.serverGone() || length == 0 || length > 3) return false;
     QueuedMessage message;
     message.dueNs = dueNs;
+    message.grid = grid;
     message.length = static_cast<std::uint8_t>(length);
     for (std::size_t i = 0; i < length; ++i)
         message.bytes[i] = bytes[i];
@@ -97,6 +100,7 @@ int JackOutput::Process(jack_nframes_t frames, void* arg) {
     jack_midi_clear_buffer(buffer);
     jack_ringbuffer_t* ring = self.queue_->ring;
     CycleQueue& waiting = self.queue_->waiting;
+    self.readTransport(frames);
     QueuedMessage message;
     while (jack_ringbuffer_read_space(ring) >= sizeof message) {
         jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&message), sizeof message);
@@ -108,10 +112,37 @@ int JackOutput::Process(jack_nframes_t frames, void* arg) {
                            [&](std::uint32_t offset, const QueuedMessage& m) {
                                // A full buffer keeps the rest for the next cycle, in order.
                                return jack_midi_event_write(buffer, offset, m.bytes.data(), m.length) != ENOBUFS;
-                           });
+                           },
+                           &self.grid_);
     self.written_.fetch_add(written, std::memory_order_release);
     self.cycles_.fetch_add(1, std::memory_order_release);
     return 0;
+}
+
+void JackOutput::readTransport(jack_nframes_t frames) {
+    jack_position_t position{};
+    const jack_transport_state_t state = jack_transport_query(client_, &position);
+    TransportCycle cycle;
+    cycle.rolling = state == JackTransportRolling;
+    cycle.bbt = (position.valid & JackPositionBBT) && position.beats_per_minute > 0 && position.ticks_per_beat > 0;
+    if (cycle.bbt) {
+        const double tick = (position.valid & JackTickDouble) ? position.tick_double : position.tick;
+        cycle.beats = BeatsSinceStart(position.bar, position.beat, tick, position.ticks_per_beat,
+                                      position.beats_per_bar, position.bar_start_tick);
+        cycle.bpm = position.beats_per_minute;
+        cycle.beatsPerBar = position.beats_per_bar;
+    }
+    cycle.frameRate = position.frame_rate;
+    cycle.frame = position.frame;
+    cycle.frames = frames;
+    grid_.begin(cycle);
+    transport_.publish({cycle, cycleNow(frames).startNs, grid_.epoch()});
+}
+
+std::optional<TransportState> JackOutput::transport() const {
+    TransportState state;
+    if (!active_ || connection_.serverGone() || !transport_.read(state)) return std::nullopt;
+    return state;
 }
 
 JackCycle JackOutput::cycleNow(jack_nframes_t frames) const {

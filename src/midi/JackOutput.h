@@ -11,6 +11,8 @@
 #include "midi/CycleQueue.h"
 #include "midi/FrameOffset.h"
 #include "midi/JackPorts.h"
+#include "midi/LatestValue.h"
+#include "midi/TransportGrid.h"
 
 struct _jack_client;
 struct _jack_port;
@@ -21,7 +23,10 @@ namespace tambrel {
 // panel sends to. Messages reach the process callback through a lock-free queue in the order sent;
 // it writes them into the port's buffer as CycleQueue places them: a message sent at once at the
 // start of the next cycle, ahead of the timed messages that wait, a timed one at its own frame of
-// the cycle it is due in (see FrameOffset). When the server goes away the client is never called
+// the cycle it is due in (see FrameOffset), a message on the transport's grid where the transport's
+// position puts it (see TransportGrid). The callback reads the JACK transport in every cycle and
+// publishes it for the window's thread; the panel never becomes its timebase master. When the
+// server goes away the client is never called
 // again, apart from the one close that frees it: the panel lives on, and the next open connects to
 // whatever server runs then.
 class JackOutput {
@@ -39,7 +44,9 @@ public:
     // server has gone, or the queue is full (thousands of messages within one cycle).
     bool send(const std::uint8_t* bytes, std::size_t length) noexcept { return sendAt(bytes, length, kDueAtOnce); }
     // The same, due at `dueNs` (nanoseconds of the steady clock), or kDueAtOnce.
-    bool sendAt(const std::uint8_t* bytes, std::size_t length, std::int64_t dueNs) noexcept;
+    bool sendAt(const std::uint8_t* bytes, std::size_t length, std::int64_t dueNs, const GridPoint& grid = {}) noexcept;
+    // The transport as the last cycle saw it; empty while no client is active.
+    std::optional<TransportState> transport() const;
     // Lets the messages sent so far reach the port (a few cycles at most), then closes.
     void close();
 
@@ -48,6 +55,8 @@ private:
     static int Process(std::uint32_t frames, void* self);
     // The cycle under way, for the process callback.
     JackCycle cycleNow(std::uint32_t frames) const;
+    // Reads the transport at the cycle's start, for the grid and the window's thread.
+    void readTransport(std::uint32_t frames);
     bool activate();
     void drain();
 
@@ -60,6 +69,8 @@ private:
     std::uint64_t sent_ = 0;                // messages queued since the activation
     std::atomic<std::uint64_t> written_{0}; // of these, the ones the process callback has written
     std::atomic<std::uint64_t> cycles_{0};  // process cycles since the activation
+    TransportGrid grid_;                    // the process callback's
+    LatestValue<TransportState> transport_;
 };
 
 } // namespace tambrel

@@ -22,9 +22,16 @@ void Midi::MidiSend(int Status, int Byte1, int Byte2) {
 }
 
 void Midi::MidiSendAt(int Status, int Byte1, int Byte2, MidiClock::time_point due) {
+    MidiSendOnGrid(Status, Byte1, Byte2, due, {});
+}
+
+void Midi::MidiSendOnGrid(int Status, int Byte1, int Byte2, MidiClock::time_point due, const GridPoint& grid) {
     if (closed_) return;
     if (auto message = PackShortMessage(Status, Byte1, Byte2)) {
-        port_.sendAt(*message, due);
+        if (grid.kind == GridPoint::Kind::None)
+            port_.sendAt(*message, due);
+        else
+            port_.sendOnGrid(*message, due, grid);
         tellObservers(Status, Byte1, Byte2, due);
     }
 }

@@ -36,6 +36,9 @@ public:
     // The same, due on the wire at `due` rather than at once: the sequencer's notes, timed to
     // their step. Still in call order with every other message.
     void MidiSendAt(int Status, int Byte1, int Byte2, MidiClock::time_point due);
+    // The same, at `grid` on the grid of a clock the output follows (a step of the JACK transport),
+    // foreseen for `due`.
+    void MidiSendOnGrid(int Status, int Byte1, int Byte2, MidiClock::time_point due, const GridPoint& grid);
     // After the close nothing more goes out: the application ends right after it.
     void MidiClose();
     void MidiSend(const ShortMessage& m);

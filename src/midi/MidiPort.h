@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "midi/GridPoint.h"
+
 namespace tambrel {
 
 // The clock of the moments at which messages are due on the wire.
@@ -25,6 +27,12 @@ public:
     virtual void sendAt(std::uint32_t message, MidiClock::time_point due) {
         (void)due;
         send(message);
+    }
+    // The same, at `grid` on the grid of the clock the output follows (a step of the JACK
+    // transport); `due` is that moment as the sender foresees it, for a port that follows no clock.
+    virtual void sendOnGrid(std::uint32_t message, MidiClock::time_point due, const GridPoint& grid) {
+        (void)grid;
+        sendAt(message, due);
     }
     virtual void close() = 0;
 };
@@ -53,10 +61,12 @@ class RecordingPort final : public MidiPort {
 public:
     bool open(int deviceId) override;
     void send(std::uint32_t message) override { sendAt(message, MidiClock::time_point{}); }
-    void sendAt(std::uint32_t message, MidiClock::time_point due) override {
+    void sendAt(std::uint32_t message, MidiClock::time_point due) override { sendOnGrid(message, due, {}); }
+    void sendOnGrid(std::uint32_t message, MidiClock::time_point due, const GridPoint& grid) override {
         if (openedDevice < 0) return;
         sent.push_back(message);
         dues.push_back(due);
+        grids.push_back(grid);
     }
     void close() override {
         closed = true;
@@ -67,11 +77,14 @@ public:
     void clear() {
         sent.clear();
         dues.clear();
+        grids.clear();
     }
 
     std::vector<std::uint32_t> sent;
     // When each message of `sent` was due; the clock's zero for a message due at once.
     std::vector<MidiClock::time_point> dues;
+    // Where each was placed on a followed clock's grid; Kind::None for the others.
+    std::vector<GridPoint> grids;
     int openedDevice = -1;
     bool closed = false;
     // Runs at the close, to look at what else had happened by then.

@@ -87,6 +87,10 @@ void OutputPort::sendAt(std::uint32_t message, MidiClock::time_point due) {
     handedOver(message, system_.deliverAt(message, due));
 }
 
+void OutputPort::sendOnGrid(std::uint32_t message, MidiClock::time_point due, const GridPoint& grid) {
+    handedOver(message, system_.deliverOnGrid(message, due, grid));
+}
+
 void OutputPort::handedOver(std::uint32_t message, bool delivered) {
     if (tap_) tap_->record(message, delivered);
     owed_.sent(message, delivered);

@@ -60,6 +60,7 @@ public:
     void send(std::uint32_t message) override;
     // The monitor and the owed Note Offs take a timed message when it is handed to the system.
     void sendAt(std::uint32_t message, MidiClock::time_point due) override;
+    void sendOnGrid(std::uint32_t message, MidiClock::time_point due, const GridPoint& grid) override;
     // After a close the output stays closed: no reconnection follows "Ende".
     void close() override;
 

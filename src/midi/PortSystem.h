@@ -54,6 +54,11 @@ public:
         (void)due;
         return deliver(message);
     }
+    // The same, at `grid` on the grid of the clock the system follows, if it follows one.
+    virtual bool deliverOnGrid(std::uint32_t message, MidiClock::time_point due, const GridPoint& grid) {
+        (void)grid;
+        return deliverAt(message, due);
+    }
     virtual void closePort() = 0;
 };
 

@@ -17,7 +17,8 @@ public:
     std::optional<std::vector<std::string>> list() { return std::nullopt; }
     bool open(const std::string&) { return false; }
     bool send(const std::uint8_t*, std::size_t) noexcept { return false; }
-    bool sendAt(const std::uint8_t*, std::size_t, std::int64_t) noexcept { return false; }
+    bool sendAt(const std::uint8_t*, std::size_t, std::int64_t, const GridPoint& = {}) noexcept { return false; }
+    std::optional<TransportState> transport() const { return std::nullopt; }
     void close() {}
 };
 } // namespace tambrel
@@ -143,13 +144,22 @@ bool RtMidiPort::deliver(std::uint32_t message) { return deliverTimed(message, s
 
 bool RtMidiPort::deliverAt(std::uint32_t message, MidiClock::time_point due) { return deliverTimed(message, due); }
 
-bool RtMidiPort::deliverTimed(std::uint32_t message, std::optional<MidiClock::time_point> due) {
+bool RtMidiPort::deliverOnGrid(std::uint32_t message, MidiClock::time_point due, const GridPoint& grid) {
+    return deliverTimed(message, due, grid);
+}
+
+std::optional<TransportState> RtMidiPort::transport() const {
+    if (!jackOpen_) return std::nullopt;
+    return jack_->transport();
+}
+
+bool RtMidiPort::deliverTimed(std::uint32_t message, std::optional<MidiClock::time_point> due, const GridPoint& grid) {
     if (!out_ && !jackOpen_) return false;
     if (jackOpen_) {
         const auto bytes = MessageBytes(message);
         const std::int64_t dueNs =
             due ? std::chrono::duration_cast<std::chrono::nanoseconds>(due->time_since_epoch()).count() : kDueAtOnce;
-        return jack_->sendAt(bytes.data(), MessageLength(bytes[0]), dueNs);
+        return jack_->sendAt(bytes.data(), MessageLength(bytes[0]), dueNs, grid);
     }
     // Handed over: a message that cannot go out when it is due is dropped there.
     sender_.send(message, due.value_or(MidiClock::time_point::min()));

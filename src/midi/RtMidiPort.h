@@ -8,6 +8,7 @@
 #include "midi/MidiPort.h"
 #include "midi/PortSystem.h"
 #include "midi/TimedSender.h"
+#include "midi/TransportGrid.h"
 
 class RtMidiOut;
 
@@ -31,12 +32,19 @@ public:
     bool open(int deviceId) override;
     void send(std::uint32_t message) override { deliver(message); }
     void sendAt(std::uint32_t message, MidiClock::time_point due) override { deliverAt(message, due); }
+    void sendOnGrid(std::uint32_t message, MidiClock::time_point due, const GridPoint& grid) override {
+        deliverOnGrid(message, due, grid);
+    }
     void close() override;
 
     PortLists listPorts() override;
     bool openPort(const PortRef& port) override;
     bool deliver(std::uint32_t message) override;
     bool deliverAt(std::uint32_t message, MidiClock::time_point due) override;
+    // On JACK at the grid's frame; elsewhere at the foreseen moment.
+    bool deliverOnGrid(std::uint32_t message, MidiClock::time_point due, const GridPoint& grid) override;
+    // The JACK transport as the panel's JACK client sees it; empty while the output is not on JACK.
+    std::optional<TransportState> transport() const;
     void closePort() override { close(); }
 
     // Which MIDI system and port the panel is talking to, for the user's information.
@@ -45,7 +53,7 @@ public:
 private:
     bool openRtMidi(const PortRef& port, std::unique_ptr<RtMidiOut> out);
     // Due at once when `due` is empty.
-    bool deliverTimed(std::uint32_t message, std::optional<MidiClock::time_point> due);
+    bool deliverTimed(std::uint32_t message, std::optional<MidiClock::time_point> due, const GridPoint& grid = {});
     void write(std::uint32_t message);
     void closeRtMidi();
 

@@ -32,10 +32,18 @@ void Sequencer::SetMode(Mode mode) {
 void Sequencer::EnableTimerWhileNeeded() {
     auto& timer = panel_.timer();
     // In Run, every tick of the countdown but its last only counts: the thread need not wake for
-    // them.
-    timer.setQuietTicks(mode_ == Mode::Run ? tickCount_ - 1 : 0);
+    // them. A followed clock's steps may come on any tick: each one asks it.
+    timer.setQuietTicks(mode_ == Mode::Run && !Following() ? tickCount_ - 1 : 0);
     timer.setEnabled(mode_ == Mode::Run || stepUnderWay_);
 }
+
+void Sequencer::followClock(ClockSource source, FollowedClock* clock) {
+    source_ = source;
+    followed_ = source == ClockSource::Own ? nullptr : clock;
+    EnableTimerWhileNeeded();
+}
+
+bool Sequencer::Following() const { return followed_ && followed_->leads(); }
 
 void Sequencer::TakeSeqReloadFromSpeed() { reload_ = kTicksAtSpeedZero - panel_.slider("sSeqSpeed").Value(); }
 
@@ -49,6 +57,7 @@ void Sequencer::LearnStep(std::int32_t keyOffset) {
         panel_.option("oIdle").select();
     }
     ShowStep();
+    if (StepsChanged) StepsChanged();
 }
 
 std::optional<std::int16_t> Sequencer::StepNote(std::int32_t step) const {
@@ -60,6 +69,10 @@ std::optional<std::int16_t> Sequencer::StepNote(std::int32_t step) const {
 
 void Sequencer::Timer1_Timer() {
     if (mode_ != Mode::Run) return;
+    if (Following()) {
+        FollowTick();
+        return;
+    }
     if (--tickCount_ > 0) return;
     tickCount_ = reload_;
     // The step is due when its tick was: the steps of a run keep to their grid, and a tick that
@@ -69,25 +82,36 @@ void Sequencer::Timer1_Timer() {
     const auto now = platform_.Now();
     auto due = panel_.timer().tickDue().value_or(now);
     if (now >= due + kHold) due = now;
-    PlayStep(due);
+    PlayStep({due, due + kHold, {}, {}, std::nullopt});
 }
 
-void Sequencer::PlayStep(MidiClock::time_point due) {
+void Sequencer::FollowTick() {
+    // The step is handed over at the last tick before its moment is nearer than the hand-over
+    // lead: the next tick's wake would come too late for it.
+    const auto now = platform_.Now();
+    const auto by = now + kHandOverLead + std::chrono::milliseconds(panel_.timer().interval());
+    if (const auto step = followed_->stepDue(now, by, stepsPerBeat_)) {
+        const auto number = static_cast<std::int32_t>(((step->position % kSteps) + kSteps) % kSteps) + 1;
+        PlayStep({step->due, step->noteEnd, step->start, step->end, number});
+    }
+}
+
+void Sequencer::PlayStep(const StepTiming& timing) {
     stepUnderWay_ = true;
+    if (timing.step) step_ = *timing.step;
     ShowStep();
     // Once begun, the step runs to its end whatever the handlers run below change; its Note Off
     // turns off the note that its Note On turned on.
     const auto note = StepNote(step_);
     // The note lasts 150 ms from its due time, whatever time the pending events take. Its Note Off
-    // waits in the port for the hold's end: the window goes on meanwhile, and what the user sends
+    // waits in the port for the note's end: the window goes on meanwhile, and what the user sends
     // goes out at once, ahead of it.
-    const auto holdEnd = due + kHold;
-    if (note) midi_.MidiSendAt(kNoteOn, *note, kVelocity, due);
+    if (note) midi_.MidiSendOnGrid(kNoteOn, *note, kVelocity, timing.due, timing.start);
     platform_.LetPendingEventsRun();
-    if (note) midi_.MidiSendAt(kNoteOff, *note, kVelocity, holdEnd);
+    if (note) midi_.MidiSendOnGrid(kNoteOff, *note, kVelocity, timing.noteEnd, timing.end);
     // The ticks that fall due during the hold count as one, due at its end, and the grid goes on
     // from there.
-    panel_.timer().holdUntil(holdEnd);
+    if (!timing.step) panel_.timer().holdUntil(timing.noteEnd);
     platform_.LetPendingEventsRun();
     if (++step_ > kSteps) step_ = 1;
     stepUnderWay_ = false;

@@ -8,6 +8,7 @@
 #include "midi/Midi.h"
 #include "panel/Panel.h"
 #include "performance/Keyboard.h"
+#include "performance/StepClock.h"
 #include "platform/Platform.h"
 
 namespace tambrel {
@@ -19,6 +20,9 @@ namespace tambrel {
 // the thread is never held for a note.
 // Outside Run a tick does nothing, so the timer runs only in Run and while a step is under way;
 // in Run the ticks that only count down to the next step are declared quiet to the timer.
+// The steps can follow a clock instead (the JACK transport, the MIDI clock): while that clock
+// leads, each tick asks it for the step that falls due next, and the step plays there, numbered
+// by the clock's position; while it does not, the sequencer keeps its own speed.
 class Sequencer {
 public:
     enum class Mode : std::int32_t { Idle = 0, Learn = 1, Run = 2 };
@@ -43,6 +47,20 @@ public:
     void TakeSeqReloadFromSpeed();
     void StartAtStepOne() { step_ = 1; }
 
+    // The clock the steps follow: Own (the timer grid), or a followed clock, which must outlive
+    // the sequencer. A followed source without a clock keeps the own speed.
+    void followClock(ClockSource source, FollowedClock* clock);
+    ClockSource clockSource() const { return source_; }
+    FollowedClock* followedClock() const { return followed_; }
+    // How many steps fill a beat when following: 1, 2 or 4.
+    void setStepsPerBeat(int stepsPerBeat) { stepsPerBeat_ = stepsPerBeat; }
+    int stepsPerBeat() const { return stepsPerBeat_; }
+    // The sounding note of step `step` as it would play now; none for a rest, a step never
+    // learned, or a note outside the MIDI range.
+    std::optional<std::int16_t> StepNote(std::int32_t step) const;
+    // Runs after a learn step changed the sequence.
+    std::function<void()> StepsChanged;
+
     Mode SeqMode() const { return mode_; }
     std::int32_t SeqStep() const { return step_; }
     // The key offset learned for step `step` (1 to 8), empty while the step was never learned.
@@ -55,12 +73,20 @@ private:
     // The timer runs while a tick can do something: in Run, and until a step under way ends.
     void EnableTimerWhileNeeded();
     void ShowStep();
-    // The step SeqStep, due at `due`: its Note On, the pending events, its Note Off timed for the
-    // hold's end, the pending events, the advance.
-    void PlayStep(MidiClock::time_point due);
-    // The note that step `step` sounds now; none for a rest, a step never learned, or a note
-    // outside the MIDI range.
-    std::optional<std::int16_t> StepNote(std::int32_t step) const;
+    // A followed clock leads the steps now.
+    bool Following() const;
+    // A tick while following: the step that falls due before the next tick's wake, if any.
+    void FollowTick();
+    // Where a step's notes go: its Note On at `due` (or at `start` on a followed clock's grid), its
+    // Note Off at `noteEnd` (or `end`); `step` is the step a followed clock puts there.
+    struct StepTiming {
+        MidiClock::time_point due, noteEnd;
+        GridPoint start, end;
+        std::optional<std::int32_t> step;
+    };
+    // The step: its Note On, the pending events, its Note Off timed for the note's end, the
+    // pending events, the advance.
+    void PlayStep(const StepTiming& timing);
 
     Panel& panel_;
     Midi& midi_;
@@ -72,6 +98,9 @@ private:
     std::int32_t reload_ = 0;
     std::int32_t tickCount_ = 0;
     bool stepUnderWay_ = false;
+    ClockSource source_ = ClockSource::Own;
+    FollowedClock* followed_ = nullptr;
+    int stepsPerBeat_ = kStepsPerBeatAtFirst;
 };
 
 } // namespace tambrel

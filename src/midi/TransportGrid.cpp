@@ -1,0 +1,75 @@
+#include "midi/TransportGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tambrel {
+
+namespace {
+// Frames computed from beats carry rounding: a step starts at the first frame at or after its beat.
+constexpr double kFrameSlack = 1e-6;
+} // namespace
+
+double BeatsSinceStart(std::int32_t bar, std::int32_t beat, double tick, double ticksPerBeat, double beatsPerBar,
+                       double barStartTick) {
+    const double barStart =
+        barStartTick > 0 && ticksPerBeat > 0 ? barStartTick / ticksPerBeat : static_cast<double>(bar - 1) * beatsPerBar;
+    const double inBeat = ticksPerBeat > 0 ? tick / ticksPerBeat : 0;
+    return barStart + static_cast<double>(beat - 1) + inBeat;
+}
+
+void TransportGrid::begin(const TransportCycle& cycle) {
+    if (started_) {
+        const TransportCycle& last = cycle_;
+        const bool stopped = last.rolling && !cycle.rolling;
+        const bool masterGone = last.bbt && !cycle.bbt;
+        const std::uint64_t expected = last.rolling ? last.frame + last.frames : last.frame;
+        if (stopped || masterGone || cycle.frame != expected) ++epoch_;
+    }
+    started_ = true;
+    cycle_ = cycle;
+}
+
+double TransportGrid::framesTo(std::int64_t step, std::uint8_t stepsPerBeat) const {
+    if (stepsPerBeat == 0 || cycle_.bpm <= 0) return 0;
+    const double beat = static_cast<double>(step) / stepsPerBeat;
+    return (beat - cycle_.beats) * 60.0 / cycle_.bpm * cycle_.frameRate;
+}
+
+TransportGrid::Placement TransportGrid::place(const GridPoint& point, std::uint32_t notBefore) const {
+    using Kind = Placement::Kind;
+    const auto at = [&](double frames) {
+        const double first = std::ceil(std::max(frames, 0.0) - kFrameSlack);
+        return Placement{Kind::At, std::max(static_cast<std::uint32_t>(std::max(first, 0.0)), notBefore)};
+    };
+    switch (point.kind) {
+    case GridPoint::Kind::StepStart: {
+        if (point.epoch != epoch_ || !cycle_.bbt) return {Kind::Drop};
+        if (!cycle_.rolling) return {Kind::Wait};
+        const double frames = framesTo(point.step, point.stepsPerBeat);
+        if (frames - kFrameSlack >= cycle_.frames) return {Kind::Wait};
+        // Late: at once while the transport is still inside the step, never after it.
+        if (frames < 0 && framesTo(point.step + 1, point.stepsPerBeat) <= 0) return {Kind::Drop};
+        return at(frames);
+    }
+    case GridPoint::Kind::NoteEnd: {
+        if (!sounding_ || sounding_->step != point.step) return {Kind::Drop};
+        if (point.epoch != epoch_ || !cycle_.rolling) return at(0);
+        const double hold =
+            static_cast<double>(sounding_->frame) + kNoteSeconds * cycle_.frameRate - static_cast<double>(cycle_.frame);
+        const double frames = std::min(hold, framesTo(point.step + 1, point.stepsPerBeat));
+        if (frames - kFrameSlack >= cycle_.frames) return {Kind::Wait};
+        return at(frames);
+    }
+    case GridPoint::Kind::None:
+        break;
+    }
+    return at(0);
+}
+
+void TransportGrid::written(const GridPoint& point, std::uint32_t offset) {
+    if (point.kind == GridPoint::Kind::StepStart) sounding_ = Sounding{point.step, cycle_.frame + offset};
+    if (point.kind == GridPoint::Kind::NoteEnd) sounding_.reset();
+}
+
+} // namespace tambrel

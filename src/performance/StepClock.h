@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "midi/GridPoint.h"
+#include "midi/MidiPort.h"
+
+namespace tambrel {
+
+// Where the sequencer's steps get their moments: its own timer grid (the speed slider), the JACK
+// transport, or the MIDI clock from the input.
+enum class ClockSource { Own, JackTransport, MidiClock };
+
+// How many steps fill a beat while a clock is followed.
+inline constexpr int kStepsPerBeatChoices[] = {1, 2, 4};
+inline constexpr int kStepsPerBeatAtFirst = 2;
+
+// One step as a followed clock gives it, ahead of its moment.
+struct FollowedStep {
+    std::int64_t position = 0;     // whole steps since the song's start (or since Start)
+    MidiClock::time_point due;     // its moment, as foreseen now
+    MidiClock::time_point noteEnd; // 150 ms later, or the next step's moment if that comes sooner
+    GridPoint start, end;          // where the output puts its Note On and its Note Off
+};
+
+// A clock the sequencer follows. The sequencer asks it at each tick of its timer which step to
+// hand over next; the clock knows where its steps fall, the sequencer what they play.
+class FollowedClock {
+public:
+    virtual ~FollowedClock() = default;
+    // Whether it gives the steps now; when not (no timebase master, no JACK client) the sequencer
+    // keeps its own speed.
+    virtual bool leads() = 0;
+    // The next step, once its moment is no later than `by`; each step once. Empty while the clock
+    // stands or the next step is further off.
+    virtual std::optional<FollowedStep> stepDue(MidiClock::time_point now, MidiClock::time_point by,
+                                                int stepsPerBeat) = 0;
+    // For the speed slider's tip: "following JACK transport: 120.0 BPM, 2 steps a beat", or what
+    // is missing ("JACK transport: no timebase master").
+    virtual std::string describe(int stepsPerBeat) = 0;
+};
+
+} // namespace tambrel

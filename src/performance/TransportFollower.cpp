@@ -1,0 +1,78 @@
+#include "performance/TransportFollower.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace tambrel {
+
+namespace {
+
+using Ns = std::chrono::nanoseconds;
+
+MidiClock::time_point AtNs(double ns) { return MidiClock::time_point(Ns(static_cast<std::int64_t>(std::llround(ns)))); }
+
+double NsOf(MidiClock::time_point t) {
+    return static_cast<double>(std::chrono::duration_cast<Ns>(t.time_since_epoch()).count());
+}
+
+} // namespace
+
+bool TransportFollower::leads() {
+    state_ = read_();
+    return state_ && state_->cycle.bbt;
+}
+
+MidiClock::time_point TransportFollower::momentOf(std::int64_t position, int stepsPerBeat) const {
+    const TransportCycle& c = state_->cycle;
+    const double beats = static_cast<double>(position) / stepsPerBeat - c.beats;
+    return AtNs(static_cast<double>(state_->cycleStartNs) + beats * 60e9 / c.bpm);
+}
+
+std::optional<TransportFollower::Next> TransportFollower::next(MidiClock::time_point now, int stepsPerBeat) {
+    if (!leads() || stepsPerBeat <= 0) return std::nullopt;
+    if (state_->epoch != epoch_ || stepsPerBeat != stepsPerBeat_) {
+        // Relocated, stopped or a new grid: the steps count afresh from the position.
+        handed_.reset();
+        epoch_ = state_->epoch;
+        stepsPerBeat_ = stepsPerBeat;
+    }
+    const TransportCycle& c = state_->cycle;
+    if (!c.rolling) return std::nullopt;
+    const double sinceCycle = (NsOf(now) - static_cast<double>(state_->cycleStartNs)) / 1e9;
+    const double steps = (c.beats + sinceCycle * c.bpm / 60.0) * stepsPerBeat;
+    const auto current = static_cast<std::int64_t>(std::floor(steps));
+    const double intoCurrent = (steps - static_cast<double>(current)) / stepsPerBeat * 60.0 / c.bpm;
+    const bool currentStillHanded =
+        intoCurrent < std::chrono::duration<double>(kLateAllowance).count() && (!handed_ || *handed_ < current);
+    std::int64_t position = currentStillHanded ? current : current + 1;
+    if (handed_) position = std::max(position, *handed_ + 1);
+    return Next{position, momentOf(position, stepsPerBeat)};
+}
+
+std::optional<FollowedStep> TransportFollower::stepDue(MidiClock::time_point now, MidiClock::time_point by,
+                                                       int stepsPerBeat) {
+    const auto step = next(now, stepsPerBeat);
+    if (!step || step->due > by) return std::nullopt;
+    handed_ = step->position;
+    const auto following = momentOf(step->position + 1, stepsPerBeat);
+    const auto noteEnd = std::min(step->due + std::chrono::duration_cast<MidiClock::duration>(
+                                                  std::chrono::duration<double>(TransportGrid::kNoteSeconds)),
+                                  following);
+    const auto u8 = static_cast<std::uint8_t>(stepsPerBeat);
+    return FollowedStep{step->position, step->due, noteEnd,
+                        GridPoint{GridPoint::Kind::StepStart, u8, epoch_, step->position},
+                        GridPoint{GridPoint::Kind::NoteEnd, u8, epoch_, step->position}};
+}
+
+std::string TransportFollower::describe(int stepsPerBeat) {
+    leads();
+    if (!state_) return "JACK transport: not available (the MIDI output is not on JACK)";
+    if (!state_->cycle.bbt) return "JACK transport: no timebase master";
+    char text[96];
+    std::snprintf(text, sizeof text, "following JACK transport: %.1f BPM, %d step%s a beat", state_->cycle.bpm,
+                  stepsPerBeat, stepsPerBeat == 1 ? "" : "s");
+    return text;
+}
+
+} // namespace tambrel

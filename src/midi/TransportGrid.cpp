@@ -38,16 +38,17 @@ double TransportGrid::framesTo(std::int64_t step, std::uint8_t stepsPerBeat) con
 
 TransportGrid::Placement TransportGrid::place(const GridPoint& point, std::uint32_t notBefore) const {
     using Kind = Placement::Kind;
-    const auto at = [&](double frames) {
+    // At the first frame at or after `frames` from the cycle's start, or in a later cycle.
+    const auto at = [&](double frames) -> Placement {
         const double first = std::ceil(std::max(frames, 0.0) - kFrameSlack);
-        return Placement{Kind::At, std::max(static_cast<std::uint32_t>(std::max(first, 0.0)), notBefore)};
+        if (first >= cycle_.frames) return {Kind::Wait};
+        return {Kind::At, std::max(static_cast<std::uint32_t>(std::max(first, 0.0)), notBefore)};
     };
     switch (point.kind) {
     case GridPoint::Kind::StepStart: {
         if (point.epoch != epoch_ || !cycle_.bbt) return {Kind::Drop};
         if (!cycle_.rolling) return {Kind::Wait};
         const double frames = framesTo(point.step, point.stepsPerBeat);
-        if (frames - kFrameSlack >= cycle_.frames) return {Kind::Wait};
         // Late: at once while the transport is still inside the step, never after it.
         if (frames < 0 && framesTo(point.step + 1, point.stepsPerBeat) <= 0) return {Kind::Drop};
         return at(frames);
@@ -57,9 +58,7 @@ TransportGrid::Placement TransportGrid::place(const GridPoint& point, std::uint3
         if (point.epoch != epoch_ || !cycle_.rolling) return at(0);
         const double hold =
             static_cast<double>(sounding_->frame) + kNoteSeconds * cycle_.frameRate - static_cast<double>(cycle_.frame);
-        const double frames = std::min(hold, framesTo(point.step + 1, point.stepsPerBeat));
-        if (frames - kFrameSlack >= cycle_.frames) return {Kind::Wait};
-        return at(frames);
+        return at(std::min(hold, framesTo(point.step + 1, point.stepsPerBeat)));
     }
     case GridPoint::Kind::None:
         break;

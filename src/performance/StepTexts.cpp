@@ -38,7 +38,7 @@ std::string SpeedTip(Sequencer& sequencer) {
     if (!clock) return own;
     const std::string followed = clock->describe(sequencer.stepsPerBeat());
     if (clock->leads()) return followed;
-    return followed + "; own speed meanwhile, " + own;
+    return followed + "\nown speed meanwhile: " + own;
 }
 
 std::string StepsText(const Sequencer& sequencer) {

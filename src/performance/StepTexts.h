@@ -11,7 +11,8 @@ namespace tambrel {
 std::string OwnSpeedText(int seqReload, int stepsPerBeat);
 
 // The speed slider's tip: the own speed's step and tempo, or the clock followed with its tempo;
-// a followed clock that does not lead says so, with the own speed it keeps meanwhile.
+// a followed clock that does not lead says so, with the own speed it keeps meanwhile on a second
+// line.
 std::string SpeedTip(Sequencer& sequencer);
 
 // The eight steps with the notes they play at the Note Offset now: "1 C4, 2 E4, 3 rest, 4 empty,

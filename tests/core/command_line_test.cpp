@@ -60,6 +60,31 @@ TEST(CommandLine, ReadsTheOutputTheListAndTheUsualOptions) {
     EXPECT_NE(ParseCommandLine({"tambrel", "--bogus"}).message.find("Unknown option 'bogus'"), std::string::npos);
 }
 
+// The sequencer's clock for one run, as --output is the port for one run.
+TEST(CommandLine, ReadsTheSequencersClock) {
+    struct Case {
+        QStringList args;
+        std::optional<int> exitCode;
+        std::optional<ClockSource> clock;
+    };
+    const Case cases[] = {
+        {{"tambrel"}, {}, {}},
+        {{"tambrel", "--clock", "own"}, {}, ClockSource::Own},
+        {{"tambrel", "--clock=jack"}, {}, ClockSource::JackTransport},
+        {{"tambrel", "--clock", "midi", "--output", "2"}, {}, ClockSource::MidiClock},
+        {{"tambrel", "--clock", "JACK"}, 1, {}},
+        {{"tambrel", "--clock"}, 1, {}},
+    };
+    for (const auto& c : cases) {
+        const auto got = ParseCommandLine(c.args);
+        const std::string what = c.args.join(' ').toStdString();
+        EXPECT_EQ(got.exitCode, c.exitCode) << what;
+        EXPECT_EQ(got.clock, c.clock) << what;
+    }
+    EXPECT_NE(ParseCommandLine({"tambrel", "--clock", "beat"}).message.find("'beat' is not a clock: own, jack or midi"),
+              std::string::npos);
+}
+
 TEST(CommandLine, ReadsTheExportAndImportOfAPatchFile) {
     using Kind = PatchCommand::Kind;
     struct Case {

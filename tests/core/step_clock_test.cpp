@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "midi/TransportGrid.h"
+#include "performance/StepTexts.h"
+#include "performance/TransportFollower.h"
+#include "support/Rig.h"
+
+namespace tambrel::testing {
+namespace {
+
+using std::chrono::milliseconds;
+using Kind = TransportGrid::Placement::Kind;
+
+constexpr int On = 144;
+constexpr int Off = 128;
+constexpr std::uint32_t kRate = 48000;
+constexpr std::uint32_t kFrames = 128;
+
+// A cycle of a transport that rolls at `bpm` from the song's start: `cycle` cycles in.
+TransportCycle Rolling(double bpm, std::uint64_t cycle, double beatsAtZero = 0) {
+    const std::uint64_t frame = cycle * kFrames;
+    return {true, true, beatsAtZero + static_cast<double>(frame) / kRate * bpm / 60.0, bpm, 4, kRate, frame, kFrames};
+}
+
+GridPoint Start(std::int64_t step, std::uint8_t perBeat = 2, std::uint32_t epoch = 0) {
+    return {GridPoint::Kind::StepStart, perBeat, epoch, step};
+}
+GridPoint End(std::int64_t step, std::uint8_t perBeat = 2, std::uint32_t epoch = 0) {
+    return {GridPoint::Kind::NoteEnd, perBeat, epoch, step};
+}
+
+// Runs cycles from `first` until `point` is placed (or dropped), writing it as the callback does.
+struct Placed {
+    std::uint64_t frame; // the transport's frame it went at
+    Kind kind;
+};
+Placed RunUntilPlaced(TransportGrid& grid, const GridPoint& point, std::uint64_t first, double bpm) {
+    for (std::uint64_t c = first; c < first + 2000; ++c) {
+        grid.begin(Rolling(bpm, c));
+        const auto p = grid.place(point, 0);
+        if (p.kind == Kind::Wait) continue;
+        if (p.kind == Kind::At) grid.written(point, p.offset);
+        return {c * kFrames + p.offset, p.kind};
+    }
+    return {0, Kind::Wait};
+}
+
+TEST(TransportGrid, BeatsSinceTheSongsStartFromBarBeatAndTick) {
+    struct Case {
+        std::int32_t bar, beat;
+        double tick, barStartTick;
+        double beats;
+    };
+    for (const Case c : {Case{1, 1, 0, 0, 0}, Case{1, 3, 960, 0, 2.5}, Case{3, 2, 480, 0, 9.25},
+                         // A master that tells where the bar starts: an earlier bar of 3 beats counts.
+                         Case{3, 1, 0, 7 * 1920.0, 7}}) {
+        EXPECT_DOUBLE_EQ(BeatsSinceStart(c.bar, c.beat, c.tick, 1920, 4, c.barStartTick), c.beats)
+            << c.bar << "|" << c.beat << "|" << c.tick;
+    }
+}
+
+// Rolling at 120 BPM, two steps a beat: step n starts at frame n x 12000 (250 ms); its note ends
+// 7200 frames (150 ms) later, or at the next step if that comes sooner.
+TEST(TransportGrid, StepsStartAtTheirGridFramesAndNotesEndAfter150msOrAtTheNextStep) {
+    struct Case {
+        double bpm;
+        std::uint8_t perBeat;
+        std::int64_t step;
+        std::uint64_t onFrame, offFrame;
+    };
+    for (const Case c : {Case{120, 2, 3, 36000, 43200}, Case{120, 1, 1, 24000, 31200}, Case{120, 4, 5, 30000, 36000},
+                         Case{90, 2, 1, 16000, 23200}}) {
+        TransportGrid grid;
+        const auto on = RunUntilPlaced(grid, Start(c.step, c.perBeat), 0, c.bpm);
+        EXPECT_EQ(on.kind, Kind::At);
+        EXPECT_EQ(on.frame, c.onFrame) << c.bpm << " BPM, " << int{c.perBeat} << " a beat";
+        const auto off = RunUntilPlaced(grid, End(c.step, c.perBeat), on.frame / kFrames + 1, c.bpm);
+        EXPECT_EQ(off.frame, c.offFrame) << c.bpm << " BPM, " << int{c.perBeat} << " a beat";
+    }
+}
+
+TEST(TransportGrid, AStopOrARelocationDropsTheStepsHandedOverBeforeItAndEndsTheNoteAtOnce) {
+    struct Case {
+        const char* what;
+        TransportCycle after; // the cycle after the one the note began in
+    };
+    TransportCycle stopped = Rolling(120, 101);
+    stopped.rolling = false;
+    stopped.frame = 100 * kFrames + kFrames;
+    TransportCycle relocated = Rolling(120, 500);
+    TransportCycle masterGone = Rolling(120, 101);
+    masterGone.bbt = false;
+    for (const Case& c :
+         {Case{"stopped", stopped}, Case{"relocated", relocated}, Case{"the master went", masterGone}}) {
+        TransportGrid grid;
+        grid.begin(Rolling(120, 99));
+        // Step 1 begins at frame 12000, in cycle 93: it is under way.
+        grid.begin(Rolling(120, 100));
+        const auto late = grid.place(Start(1), 0);
+        ASSERT_EQ(late.kind, Kind::At) << c.what; // a little late, at once
+        grid.written(Start(1), late.offset);
+        grid.begin(c.after);
+        EXPECT_EQ(grid.epoch(), 1u) << c.what;
+        const auto end = grid.place(End(1), 5);
+        EXPECT_EQ(end.kind, Kind::At) << c.what;
+        EXPECT_EQ(end.offset, 5u) << c.what; // at once, after what this cycle wrote before it
+        grid.written(End(1), end.offset);
+        EXPECT_EQ(grid.place(Start(2, 2, 0), 0).kind, Kind::Drop) << c.what;
+        // What the sender hands over once it saw the jump goes on the grid again.
+        if (c.after.rolling && c.after.bbt) EXPECT_NE(grid.place(Start(2001, 2, 1), 0).kind, Kind::Drop) << c.what;
+    }
+}
+
+TEST(TransportGrid, ALateStepPlaysAtOnceWhileTheTransportIsInsideItAndNeverAfter) {
+    TransportGrid grid;
+    grid.begin(Rolling(120, 100)); // frame 12800: 16.7 ms into step 1
+    EXPECT_EQ(grid.place(Start(1), 3).kind, Kind::At);
+    EXPECT_EQ(grid.place(Start(1), 3).offset, 3u);
+    grid.begin(Rolling(120, 200)); // frame 25600: inside step 2
+    EXPECT_EQ(grid.place(Start(1), 0).kind, Kind::Drop);
+    // A Note Off whose Note On was never written is never sent.
+    EXPECT_EQ(grid.place(End(1), 0).kind, Kind::Drop);
+}
+
+// A tempo change takes effect from the position the master gives: a step not begun yet starts where
+// the new tempo puts its beat.
+TEST(TransportGrid, ATempoChangeMovesTheStepsNotBegunYet) {
+    TransportGrid grid;
+    // Up to frame 12800 at 120 BPM, then 150 BPM: beat 0.5333 there, step 2 (beat 1) 0.4667 beats
+    // later, 0.18667 s = 8960 frames.
+    grid.begin(Rolling(120, 100));
+    const double beats = grid.cycle().beats;
+    std::uint64_t frame = 0;
+    for (std::uint64_t c = 101; c < 400 && !frame; ++c) {
+        TransportCycle cycle = Rolling(150, 0);
+        cycle.frame = c * kFrames;
+        cycle.beats = beats + static_cast<double>(cycle.frame - 100 * kFrames) / kRate * 150 / 60.0;
+        grid.begin(cycle);
+        const auto p = grid.place(Start(2), 0);
+        if (p.kind == Kind::At) frame = cycle.frame + p.offset;
+    }
+    EXPECT_EQ(grid.epoch(), 0u);
+    EXPECT_EQ(frame, 100u * kFrames + 8960u);
+}
+
+// The transport as the follower reads it: a timebase master at `bpm`, `beats` in at the moment
+// `at` of the steady clock.
+struct FakeTransport {
+    std::optional<TransportState> state;
+    void roll(double bpm, double beats, MidiClock::time_point at, bool rolling = true) {
+        TransportCycle cycle{rolling, true, beats, bpm, 4, kRate, 0, kFrames};
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+        state = TransportState{cycle, ns, state ? state->epoch : 0};
+    }
+    TransportFollower follower{[this] { return state; }};
+};
+
+const auto T0 = MidiClock::time_point(std::chrono::seconds(100));
+
+TEST(TransportFollower, HandsOverEachStepOnceAheadOfItsMomentNumberedFromTheSongsStart) {
+    FakeTransport transport;
+    transport.roll(120, 1.9, T0); // step 4 (beat 2) at 50 ms
+    auto& f = transport.follower;
+    EXPECT_TRUE(f.leads());
+    EXPECT_FALSE(f.stepDue(T0, T0 + milliseconds(49), 2)); // not within reach yet
+    const auto step = f.stepDue(T0, T0 + milliseconds(50), 2);
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->position, 4);
+    EXPECT_EQ(step->due, T0 + milliseconds(50));
+    EXPECT_EQ(step->noteEnd, T0 + milliseconds(200));
+    EXPECT_EQ(step->start, Start(4));
+    EXPECT_EQ(step->end, End(4));
+    EXPECT_FALSE(f.stepDue(T0, T0 + milliseconds(299), 2)); // each step once: step 5 is at 300 ms
+    const auto next = f.stepDue(T0 + milliseconds(280), T0 + milliseconds(320), 2);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->position, 5);
+
+    // Four steps a beat at 150 BPM: a step every 100 ms, its note ends at the next.
+    transport.roll(150, 8.1, T0);
+    transport.state->epoch = 1;
+    const auto quick = f.stepDue(T0, T0 + milliseconds(100), 4);
+    ASSERT_TRUE(quick);
+    EXPECT_EQ(quick->position, 33); // beat 8.25
+    EXPECT_EQ(quick->noteEnd, quick->due + milliseconds(100));
+}
+
+TEST(TransportFollower, AStoppedTransportGivesNoStepsAndARelocationCountsAfresh) {
+    FakeTransport transport;
+    auto& f = transport.follower;
+    transport.roll(120, 4.0, T0, false);
+    EXPECT_TRUE(f.leads());
+    EXPECT_FALSE(f.stepDue(T0, T0 + milliseconds(500), 2));
+
+    transport.roll(120, 4.0, T0);
+    const auto first = f.stepDue(T0, T0 + milliseconds(30), 2);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->position, 8); // on the step the transport starts at, even a moment late
+    EXPECT_EQ(first->due, T0);
+
+    // Back to an earlier beat: the steps count from there, in phase with the bars.
+    transport.roll(120, 1.0, T0 + milliseconds(100));
+    transport.state->epoch = 1;
+    const auto back = f.stepDue(T0 + milliseconds(100), T0 + milliseconds(130), 2);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->position, 2);
+    EXPECT_EQ(back->start.epoch, 1u);
+}
+
+TEST(TransportFollower, TellsWhatItFollowsOrWhatIsMissing) {
+    FakeTransport transport;
+    auto& f = transport.follower;
+    EXPECT_FALSE(f.leads());
+    EXPECT_EQ(f.describe(2), "JACK transport: not available (the MIDI output is not on JACK)");
+    transport.roll(120, 0, T0);
+    transport.state->cycle.bbt = false;
+    EXPECT_FALSE(f.leads());
+    EXPECT_EQ(f.describe(2), "JACK transport: no timebase master");
+    transport.state->cycle.bbt = true;
+    EXPECT_EQ(f.describe(2), "following JACK transport: 120.0 BPM, 2 steps a beat");
+    EXPECT_EQ(f.describe(1), "following JACK transport: 120.0 BPM, 1 step a beat");
+}
+
+// A followed clock of the test's: the steps it is given, one each time one is due.
+struct ScriptedClock final : FollowedClock {
+    bool leads() override { return leading; }
+    std::optional<FollowedStep> stepDue(MidiClock::time_point, MidiClock::time_point, int perBeat) override {
+        askedPerBeat = perBeat;
+        if (steps.empty()) return std::nullopt;
+        const auto step = steps.front();
+        steps.erase(steps.begin());
+        return step;
+    }
+    std::string describe(int) override { return "following the test"; }
+
+    bool leading = true;
+    std::vector<FollowedStep> steps;
+    int askedPerBeat = 0;
+};
+
+FollowedStep StepAt(std::int64_t position, int dueMs) {
+    const auto due = T0 + milliseconds(dueMs);
+    return {position, due, due + milliseconds(150), Start(position), End(position)};
+}
+
+struct FollowingTest : ::testing::Test {
+    FollowingTest() {
+        rig.panel.option("oLearn").userClick();
+        for (int o : {12, 14, -1000, 0, 24, 12, 7, 72}) {
+            auto& keys = rig.panel.buttonArray("kKey");
+            const int index = o < 0 ? 0 : 1000 + o;
+            keys.userMouseDown(index);
+            keys.userMouseUp(index);
+        }
+        rig.port.clear();
+        seq().followClock(ClockSource::JackTransport, &clock);
+    }
+    Sequencer& seq() { return rig.tambrel.sequencer; }
+
+    Rig rig;
+    ScriptedClock clock;
+};
+
+TEST_F(FollowingTest, StepsPlayWhereTheClockPutsThemWithTheirNotesOnItsGrid) {
+    seq().setStepsPerBeat(4);
+    rig.panel.option("oRun").userClick();
+    clock.steps = {StepAt(9, 40), StepAt(12, 290), StepAt(-3, 540)};
+    std::vector<std::string> shown;
+    for (int tick = 0; tick < 5; ++tick) {
+        rig.panel.timer().tick();
+        shown.push_back(rig.panel.label("lStep").Caption());
+    }
+    EXPECT_EQ(clock.askedPerBeat, 4);
+    // Positions 9, 12 and -3 are steps 2, 5 and 6 of the sequence.
+    EXPECT_EQ(shown, (std::vector<std::string>{"2", "5", "6", "6", "6"}));
+    EXPECT_EQ(rig.sent(),
+              (Messages{{On, 62, 64}, {Off, 62, 64}, {On, 72, 64}, {Off, 72, 64}, {On, 60, 64}, {Off, 60, 64}}));
+    EXPECT_EQ(rig.port.grids, (std::vector<GridPoint>{Start(9), End(9), Start(12), End(12), Start(-3), End(-3)}));
+    EXPECT_EQ(rig.port.dues[0], T0 + milliseconds(40));
+    EXPECT_EQ(rig.port.dues[1], T0 + milliseconds(190));
+    EXPECT_EQ(seq().TickCount(), 0); // the own countdown stands meanwhile
+}
+
+TEST_F(FollowingTest, AClockThatDoesNotLeadLeavesTheOwnSpeedAndOutsideRunNothingPlays) {
+    clock.steps = {StepAt(1, 0)};
+    for (int tick = 0; tick < 20; ++tick)
+        rig.panel.timer().tick();
+    EXPECT_TRUE(rig.sent().empty()); // Idle
+
+    clock.leading = false;
+    rig.panel.option("oRun").userClick();
+    rig.panel.timer().tick(); // the own speed's first tick plays step 1 at once
+    EXPECT_EQ(rig.sent(), (Messages{{On, 60, 64}, {Off, 60, 64}}));
+    EXPECT_EQ(rig.port.grids, (std::vector<GridPoint>{{}, {}}));
+    EXPECT_EQ(clock.steps.size(), 1u);
+    EXPECT_EQ(seq().TickCount(), 15);
+}
+
+TEST(StepTexts, TheOwnSpeedsStepAndTempo) {
+    struct Case {
+        int reload, perBeat;
+        const char* text;
+    };
+    for (const Case c :
+         {Case{15, 2, "430 ms a step (69.8 BPM in eighths)"}, Case{0, 2, "150 ms a step (200.0 BPM in eighths)"},
+          Case{20, 1, "530 ms a step (113.2 BPM in quarters)"}, Case{1, 4, "150 ms a step (100.0 BPM in sixteenths)"}})
+        EXPECT_EQ(OwnSpeedText(c.reload, c.perBeat), c.text);
+}
+
+TEST(StepTexts, TheSpeedTipTellsTheClockFollowedOrTheOwnSpeedKeptMeanwhile) {
+    Rig rig;
+    auto& seq = rig.tambrel.sequencer;
+    EXPECT_EQ(SpeedTip(seq), "430 ms a step (69.8 BPM in eighths)");
+    FakeTransport transport;
+    seq.followClock(ClockSource::JackTransport, &transport.follower);
+    EXPECT_EQ(SpeedTip(seq), "JACK transport: not available (the MIDI output is not on JACK)\nown speed meanwhile: 430 "
+                             "ms a step (69.8 BPM in eighths)");
+    transport.roll(120, 0, T0);
+    EXPECT_EQ(SpeedTip(seq), "following JACK transport: 120.0 BPM, 2 steps a beat");
+}
+
+TEST(StepTexts, TheStepsWithTheirNotesAtTheNoteOffset) {
+    Rig rig;
+    EXPECT_EQ(StepsText(rig.tambrel.sequencer),
+              "1 empty, 2 empty, 3 empty, 4 empty, 5 empty, 6 empty, 7 empty, 8 empty");
+    rig.panel.option("oLearn").userClick();
+    auto& keys = rig.panel.buttonArray("kKey");
+    for (int index : {1012, 1016, 0, 1000}) {
+        keys.userMouseDown(index);
+        keys.userMouseUp(index);
+    }
+    EXPECT_EQ(StepsText(rig.tambrel.sequencer), "1 C4, 2 E4, 3 rest, 4 C3, 5 empty, 6 empty, 7 empty, 8 empty");
+    rig.panel.textBox("tNoteOffset").setText("-12");
+    EXPECT_EQ(StepsText(rig.tambrel.sequencer),
+              "1 C-1, 2 E-1, 3 rest, 4 off range, 5 empty, 6 empty, 7 empty, 8 empty");
+}
+
+} // namespace
+} // namespace tambrel::testing

@@ -82,7 +82,9 @@ int main(int argc, char** argv) {
     tambrel.Form_Load();
     KeyboardView keys(window, tambrel.panel, tambrel.keyboard, RememberedComputerKeysPlay(), &RememberComputerKeysPlay);
     // The clocks the sequencer can follow: the JACK transport through the panel's JACK client.
-    TransportFollower transport([&] { return midiSystems.transport(); });
+    TransportFollower transport([&] { return midiSystems.transport(); },
+                                {[&](bool hold) { midiSystems.holdTransportStarts(hold); },
+                                 [&](std::uint32_t epoch) { midiSystems.readyToStart(epoch); }});
     const auto chooseClock = [&](ClockSource source) {
         tambrel.sequencer.followClock(source, source == ClockSource::JackTransport ? &transport : nullptr);
     };

@@ -26,6 +26,11 @@ std::int64_t SteadyNs() {
 constexpr std::chrono::seconds kDrainLimit{1};
 constexpr const char* kPortName = "out";
 
+// The transport's question before it starts rolling, in the process thread.
+int Sync(jack_transport_state_t state, jack_position_t*, void* arg) {
+    return static_cast<const JackOutput*>(arg)->readyToRoll(state == JackTransportStarting) ? 1 : 0;
+}
+
 } // namespace
 
 struct JackOutput::Queue {
@@ -74,7 +79,9 @@ bool JackOutput::activate() {
     sent_ = 0;
     written_ = 0;
     cycles_ = 0;
-    if (jack_set_process_callback(client, &Process, this) != 0 || jack_activate(client) != 0) return false;
+    if (jack_set_process_callback(client, &Process, this) != 0 || jack_set_sync_callback(client, &Sync, this) != 0 ||
+        jack_activate(client) != 0)
+        return false;
     active_ = true;
     return true;
 }
@@ -124,6 +131,7 @@ void JackOutput::readTransport(jack_nframes_t frames) {
     const jack_transport_state_t state = jack_transport_query(client_, &position);
     TransportCycle cycle;
     cycle.rolling = state == JackTransportRolling;
+    cycle.starting = state == JackTransportStarting;
     cycle.bbt = (position.valid & JackPositionBBT) && position.beats_per_minute > 0 && position.ticks_per_beat > 0;
     if (cycle.bbt) {
         const double tick = (position.valid & JackTickDouble) ? position.tick_double : position.tick;
@@ -138,6 +146,18 @@ void JackOutput::readTransport(jack_nframes_t frames) {
     grid_.begin(cycle);
     transport_.publish({cycle, cycleNow(frames).startNs, grid_.epoch()});
 }
+
+bool JackOutput::readyToRoll(bool starting) const noexcept {
+    if (!starting || !holdStarts_.load(std::memory_order_acquire)) return true;
+    return readyEpoch_.load(std::memory_order_acquire) == grid_.epoch();
+}
+
+void JackOutput::holdTransportStarts(bool hold) noexcept {
+    holdStarts_.store(hold, std::memory_order_release);
+    if (!hold) readyEpoch_.store(kNotReady, std::memory_order_release);
+}
+
+void JackOutput::readyToStart(std::uint32_t epoch) noexcept { readyEpoch_.store(epoch, std::memory_order_release); }
 
 std::optional<TransportState> JackOutput::transport() const {
     TransportState state;

@@ -47,6 +47,13 @@ public:
     bool sendAt(const std::uint8_t* bytes, std::size_t length, std::int64_t dueNs, const GridPoint& grid = {}) noexcept;
     // The transport as the last cycle saw it; empty while no client is active.
     std::optional<TransportState> transport() const;
+    // While the sequencer follows the transport, a start waits (a few cycles, never more than the
+    // server's sync timeout) until the step the transport starts on has been handed over, so that
+    // its Note On too is on its frame; readyToStart tells so for the transport's epoch then.
+    void holdTransportStarts(bool hold) noexcept;
+    void readyToStart(std::uint32_t epoch) noexcept;
+    // The process thread's answer to the transport that is about to start (or not).
+    bool readyToRoll(bool starting) const noexcept;
     // Lets the messages sent so far reach the port (a few cycles at most), then closes.
     void close();
 
@@ -71,6 +78,9 @@ private:
     std::atomic<std::uint64_t> cycles_{0};  // process cycles since the activation
     TransportGrid grid_;                    // the process callback's
     LatestValue<TransportState> transport_;
+    static constexpr std::uint32_t kNotReady = 0xFFFFFFFFu;
+    std::atomic<bool> holdStarts_{false};
+    std::atomic<std::uint32_t> readyEpoch_{kNotReady};
 };
 
 } // namespace tambrel

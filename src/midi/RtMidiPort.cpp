@@ -19,6 +19,8 @@ public:
     bool send(const std::uint8_t*, std::size_t) noexcept { return false; }
     bool sendAt(const std::uint8_t*, std::size_t, std::int64_t, const GridPoint& = {}) noexcept { return false; }
     std::optional<TransportState> transport() const { return std::nullopt; }
+    void holdTransportStarts(bool) noexcept {}
+    void readyToStart(std::uint32_t) noexcept {}
     void close() {}
 };
 } // namespace tambrel
@@ -151,6 +153,14 @@ bool RtMidiPort::deliverOnGrid(std::uint32_t message, MidiClock::time_point due,
 std::optional<TransportState> RtMidiPort::transport() const {
     if (!jackOpen_) return std::nullopt;
     return jack_->transport();
+}
+
+void RtMidiPort::holdTransportStarts(bool hold) {
+    if (jack_) jack_->holdTransportStarts(hold);
+}
+
+void RtMidiPort::readyToStart(std::uint32_t epoch) {
+    if (jack_) jack_->readyToStart(epoch);
 }
 
 bool RtMidiPort::deliverTimed(std::uint32_t message, std::optional<MidiClock::time_point> due, const GridPoint& grid) {

@@ -45,6 +45,9 @@ public:
     bool deliverOnGrid(std::uint32_t message, MidiClock::time_point due, const GridPoint& grid) override;
     // The JACK transport as the panel's JACK client sees it; empty while the output is not on JACK.
     std::optional<TransportState> transport() const;
+    // See JackOutput: a start of the transport waits for the sequencer's first step.
+    void holdTransportStarts(bool hold);
+    void readyToStart(std::uint32_t epoch);
     void closePort() override { close(); }
 
     // Which MIDI system and port the panel is talking to, for the user's information.

@@ -10,9 +10,10 @@ namespace tambrel {
 // The JACK transport as the panel's client reads it at the start of one cycle.
 struct TransportCycle {
     bool rolling = false;
-    bool bbt = false; // a timebase master gives bar, beat, tick and tempo
-    double beats = 0; // beats since the song's start, at the cycle's first frame
-    double bpm = 0;   // beats a minute
+    bool starting = false; // about to roll from here, once every client that prepares is ready
+    bool bbt = false;      // a timebase master gives bar, beat, tick and tempo
+    double beats = 0;      // beats since the song's start, at the cycle's first frame
+    double bpm = 0;        // beats a minute
     double beatsPerBar = 0;
     std::uint32_t frameRate = 0;
     std::uint64_t frame = 0; // the transport's frame at the cycle's first frame

@@ -34,10 +34,12 @@ void Sequencer::EnableTimerWhileNeeded() {
     // In Run, every tick of the countdown but its last only counts: the thread need not wake for
     // them. A followed clock's steps may come on any tick: each one asks it.
     timer.setQuietTicks(mode_ == Mode::Run && !Following() ? tickCount_ - 1 : 0);
+    if (followed_) followed_->setWanted(mode_ == Mode::Run);
     timer.setEnabled(mode_ == Mode::Run || stepUnderWay_);
 }
 
 void Sequencer::followClock(ClockSource source, FollowedClock* clock) {
+    if (followed_) followed_->setWanted(false);
     source_ = source;
     followed_ = source == ClockSource::Own ? nullptr : clock;
     EnableTimerWhileNeeded();
@@ -90,13 +92,28 @@ void Sequencer::FollowTick() {
     // lead: the next tick's wake would come too late for it.
     const auto now = platform_.Now();
     const auto by = now + kHandOverLead + std::chrono::milliseconds(panel_.timer().interval());
-    if (const auto step = followed_->stepDue(now, by, stepsPerBeat_)) {
+    // The clock asked; the user may choose another one at the step's pending-events points.
+    FollowedClock* clock = followed_;
+    if (clock->takeStop()) EndFollowedNote(now);
+    if (const auto step = clock->stepDue(now, by, stepsPerBeat_)) {
+        if (!clock->placesNoteEnds()) EndFollowedNote(step->due);
         const auto number = static_cast<std::int32_t>(((step->position % kSteps) + kSteps) % kSteps) + 1;
-        PlayStep({step->due, step->noteEnd, step->start, step->end, number});
+        const auto played = PlayStep({step->due, step->noteEnd, step->start, step->end, number});
+        if (played && !clock->placesNoteEnds()) followedNote_ = Sounding{*played, step->noteEnd};
+        clock->handedOver(*step);
     }
 }
 
-void Sequencer::PlayStep(const StepTiming& timing) {
+void Sequencer::FollowNow() {
+    if (mode_ == Mode::Run && Following()) FollowTick();
+}
+
+void Sequencer::EndFollowedNote(MidiClock::time_point now) {
+    if (followedNote_ && now < followedNote_->end) midi_.MidiSend(kNoteOff, followedNote_->note, kVelocity);
+    followedNote_.reset();
+}
+
+std::optional<std::int16_t> Sequencer::PlayStep(const StepTiming& timing) {
     stepUnderWay_ = true;
     if (timing.step) step_ = *timing.step;
     ShowStep();
@@ -116,6 +133,7 @@ void Sequencer::PlayStep(const StepTiming& timing) {
     if (++step_ > kSteps) step_ = 1;
     stepUnderWay_ = false;
     EnableTimerWhileNeeded();
+    return note;
 }
 
 } // namespace tambrel

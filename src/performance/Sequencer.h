@@ -60,6 +60,9 @@ public:
     std::optional<std::int16_t> StepNote(std::int32_t step) const;
     // Runs after a learn step changed the sequence.
     std::function<void()> StepsChanged;
+    // A followed clock has something for the sequencer now (a MIDI clock that came in: a step, a
+    // stop), rather than at the next tick.
+    void FollowNow();
 
     Mode SeqMode() const { return mode_; }
     std::int32_t SeqStep() const { return step_; }
@@ -85,8 +88,8 @@ private:
         std::optional<std::int32_t> step;
     };
     // The step: its Note On, the pending events, its Note Off timed for the note's end, the
-    // pending events, the advance.
-    void PlayStep(const StepTiming& timing);
+    // pending events, the advance. Returns the note it sounded.
+    std::optional<std::int16_t> PlayStep(const StepTiming& timing);
 
     Panel& panel_;
     Midi& midi_;
@@ -98,6 +101,14 @@ private:
     std::int32_t reload_ = 0;
     std::int32_t tickCount_ = 0;
     bool stepUnderWay_ = false;
+    // The note of the followed step played last, until its end, for a clock whose output does not
+    // end it: it ends at the next step or when the clock stops.
+    struct Sounding {
+        std::int16_t note;
+        MidiClock::time_point end;
+    };
+    void EndFollowedNote(MidiClock::time_point now);
+    std::optional<Sounding> followedNote_;
     ClockSource source_ = ClockSource::Own;
     FollowedClock* followed_ = nullptr;
     int stepsPerBeat_ = kStepsPerBeatAtFirst;

@@ -40,6 +40,17 @@ public:
     // For the speed slider's tip: "following JACK transport: 120.0 BPM, 2 steps a beat", or what
     // is missing ("JACK transport: no timebase master").
     virtual std::string describe(int stepsPerBeat) = 0;
+    // Whether the sequencer runs on this clock now ("Run" selected): a clock that can wait for the
+    // panel before it starts does so only then.
+    virtual void setWanted(bool wanted) { (void)wanted; }
+    // The step stepDue gave has been handed over to the output.
+    virtual void handedOver(const FollowedStep& step) { (void)step; }
+    // Whether the output places the steps' Note Offs itself (the JACK transport's grid ends a note
+    // at the next step and at a stop); when not, the sequencer ends a step's note at the next step
+    // and when the clock stops.
+    virtual bool placesNoteEnds() const { return false; }
+    // Whether the clock stopped since last asked.
+    virtual bool takeStop() { return false; }
 };
 
 } // namespace tambrel

@@ -38,8 +38,9 @@ std::optional<TransportFollower::Next> TransportFollower::next(MidiClock::time_p
         stepsPerBeat_ = stepsPerBeat;
     }
     const TransportCycle& c = state_->cycle;
-    if (!c.rolling) return std::nullopt;
-    const double sinceCycle = (NsOf(now) - static_cast<double>(state_->cycleStartNs)) / 1e9;
+    // About to start: the step it starts on is handed over now, and the start waits for it.
+    if (!c.rolling && (!c.starting || handed_)) return std::nullopt;
+    const double sinceCycle = c.rolling ? (NsOf(now) - static_cast<double>(state_->cycleStartNs)) / 1e9 : 0.0;
     const double steps = (c.beats + sinceCycle * c.bpm / 60.0) * stepsPerBeat;
     const auto current = static_cast<std::int64_t>(std::floor(steps));
     const double intoCurrent = (steps - static_cast<double>(current)) / stepsPerBeat * 60.0 / c.bpm;
@@ -47,7 +48,8 @@ std::optional<TransportFollower::Next> TransportFollower::next(MidiClock::time_p
         intoCurrent < std::chrono::duration<double>(kLateAllowance).count() && (!handed_ || *handed_ < current);
     std::int64_t position = currentStillHanded ? current : current + 1;
     if (handed_) position = std::max(position, *handed_ + 1);
-    return Next{position, momentOf(position, stepsPerBeat)};
+    // Starting, the step it starts on is due as soon as it rolls.
+    return Next{position, c.rolling ? momentOf(position, stepsPerBeat) : now};
 }
 
 std::optional<FollowedStep> TransportFollower::stepDue(MidiClock::time_point now, MidiClock::time_point by,
@@ -63,6 +65,16 @@ std::optional<FollowedStep> TransportFollower::stepDue(MidiClock::time_point now
     return FollowedStep{step->position, step->due, noteEnd,
                         GridPoint{GridPoint::Kind::StepStart, u8, epoch_, step->position},
                         GridPoint{GridPoint::Kind::NoteEnd, u8, epoch_, step->position}};
+}
+
+void TransportFollower::setWanted(bool wanted) {
+    if (wanted == wanted_) return;
+    wanted_ = wanted;
+    if (starts_.hold) starts_.hold(wanted);
+}
+
+void TransportFollower::handedOver(const FollowedStep& step) {
+    if (starts_.ready) starts_.ready(step.start.epoch);
 }
 
 std::string TransportFollower::describe(int stepsPerBeat) {

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "midi/MidiClockModel.h"
 #include "midi/TransportGrid.h"
+#include "performance/MidiClockFollower.h"
 #include "performance/StepTexts.h"
 #include "performance/TransportFollower.h"
 #include "support/Rig.h"
@@ -24,7 +26,15 @@ constexpr std::uint32_t kFrames = 128;
 // A cycle of a transport that rolls at `bpm` from the song's start: `cycle` cycles in.
 TransportCycle Rolling(double bpm, std::uint64_t cycle, double beatsAtZero = 0) {
     const std::uint64_t frame = cycle * kFrames;
-    return {true, true, beatsAtZero + static_cast<double>(frame) / kRate * bpm / 60.0, bpm, 4, kRate, frame, kFrames};
+    TransportCycle c;
+    c.rolling = c.bbt = true;
+    c.beats = beatsAtZero + static_cast<double>(frame) / kRate * bpm / 60.0;
+    c.bpm = bpm;
+    c.beatsPerBar = 4;
+    c.frameRate = kRate;
+    c.frame = frame;
+    c.frames = kFrames;
+    return c;
 }
 
 GridPoint Start(std::int64_t step, std::uint8_t perBeat = 2, std::uint32_t epoch = 0) {
@@ -153,7 +163,8 @@ TEST(TransportGrid, ATempoChangeMovesTheStepsNotBegunYet) {
 struct FakeTransport {
     std::optional<TransportState> state;
     void roll(double bpm, double beats, MidiClock::time_point at, bool rolling = true) {
-        TransportCycle cycle{rolling, true, beats, bpm, 4, kRate, 0, kFrames};
+        TransportCycle cycle = Rolling(bpm, 0, beats);
+        cycle.rolling = rolling;
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
         state = TransportState{cycle, ns, state ? state->epoch : 0};
     }
@@ -209,6 +220,30 @@ TEST(TransportFollower, AStoppedTransportGivesNoStepsAndARelocationCountsAfresh)
     ASSERT_TRUE(back);
     EXPECT_EQ(back->position, 2);
     EXPECT_EQ(back->start.epoch, 1u);
+}
+
+// While the sequencer runs on the transport, a start waits until the step it starts on has been
+// handed over, so that that step's Note On is on its frame too.
+TEST(TransportFollower, AStartWaitsForTheStepItStartsOnWhileTheSequencerRunsOnIt) {
+    std::vector<std::string> told;
+    std::optional<TransportState> state;
+    TransportFollower f([&] { return state; },
+                        {[&](bool hold) { told.push_back(hold ? "hold" : "let go"); },
+                         [&](std::uint32_t epoch) { told.push_back("ready " + std::to_string(epoch)); }});
+    f.setWanted(true);
+    f.setWanted(true);
+    TransportCycle cycle = Rolling(120, 0, 3.0);
+    cycle.rolling = false;
+    cycle.starting = true;
+    state = TransportState{cycle, 0, 4};
+    const auto step = f.stepDue(T0, T0 + milliseconds(45), 2);
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->position, 6); // beat 3, where it stands
+    EXPECT_EQ(step->start, Start(6, 2, 4));
+    f.handedOver(*step);
+    EXPECT_FALSE(f.stepDue(T0, T0 + milliseconds(45), 2)); // once
+    f.setWanted(false);
+    EXPECT_EQ(told, (std::vector<std::string>{"hold", "ready 4", "let go"}));
 }
 
 TEST(TransportFollower, TellsWhatItFollowsOrWhatIsMissing) {
@@ -337,6 +372,113 @@ TEST(StepTexts, TheStepsWithTheirNotesAtTheNoteOffset) {
     rig.panel.textBox("tNoteOffset").setText("-12");
     EXPECT_EQ(StepsText(rig.tambrel.sequencer),
               "1 C-1, 2 E-1, 3 rest, 4 off range, 5 empty, 6 empty, 7 empty, 8 empty");
+}
+
+// A clock that sends the model its messages, one clock every `clockMs`.
+struct ClockFeed {
+    explicit ClockFeed(int clockMs) : interval(milliseconds(clockMs)) {}
+    std::vector<MidiClockModel::Result> clocks(MidiClockModel& model, int count, int perBeat = 2) {
+        std::vector<MidiClockModel::Result> results;
+        for (int i = 0; i < count; ++i) {
+            results.push_back(model.received(MidiClockModel::kClock, now, perBeat));
+            now += interval;
+        }
+        return results;
+    }
+    // The steps among `results`: their positions.
+    static std::vector<std::int64_t> Steps(const std::vector<MidiClockModel::Result>& results) {
+        std::vector<std::int64_t> steps;
+        for (const auto& r : results)
+            if (r.change == MidiClockModel::Change::Step) steps.push_back(r.step.position);
+        return steps;
+    }
+    milliseconds interval;
+    MidiClock::time_point now = T0;
+};
+
+TEST(MidiClockModel, StartContinueStopAndSongPositionSetWhereTheStepsFall) {
+    MidiClockModel model;
+    ClockFeed feed(20);                                            // 125 BPM
+    EXPECT_TRUE(ClockFeed::Steps(feed.clocks(model, 30)).empty()); // clocks before Start: nothing
+    EXPECT_FALSE(model.running());
+
+    EXPECT_EQ(model.received(MidiClockModel::kStart, feed.now, 2).change, MidiClockModel::Change::Started);
+    const auto afterStart = feed.clocks(model, 25);
+    // Two steps a beat: a step on clocks 0, 12 and 24, each at its clock's own moment.
+    EXPECT_EQ(ClockFeed::Steps(afterStart), (std::vector<std::int64_t>{0, 1, 2}));
+    EXPECT_EQ(afterStart[12].step.at, afterStart[0].step.at + milliseconds(12 * 20));
+    EXPECT_NEAR(model.beatsPerMinute(), 125.0, 1e-9);
+
+    EXPECT_EQ(model.received(MidiClockModel::kStop, feed.now, 2).change, MidiClockModel::Change::Stopped);
+    EXPECT_TRUE(ClockFeed::Steps(feed.clocks(model, 24)).empty()); // clocks go on, the steps stand
+    model.received(MidiClockModel::kContinue, feed.now, 2);
+    // Clock 25 was next: the step of clock 36 comes 11 clocks in.
+    const auto continued = feed.clocks(model, 12);
+    EXPECT_EQ(ClockFeed::Steps(continued), (std::vector<std::int64_t>{3}));
+    EXPECT_EQ(continued[11].change, MidiClockModel::Change::Step);
+
+    // Song Position Pointer 10 (sixteenths): clock 60, the step of four steps a beat number 10.
+    model.received(MidiClockModel::kStop, feed.now, 4);
+    EXPECT_EQ(model.received(MidiClockModel::kSongPosition, feed.now, 4, 10).change, MidiClockModel::Change::Moved);
+    EXPECT_EQ(model.clocks(), 60);
+    model.received(MidiClockModel::kContinue, feed.now, 4);
+    EXPECT_EQ(ClockFeed::Steps(feed.clocks(model, 7, 4)), (std::vector<std::int64_t>{10, 11}));
+    // One step a beat: every 24th clock.
+    model.received(MidiClockModel::kStart, feed.now, 1);
+    EXPECT_EQ(ClockFeed::Steps(feed.clocks(model, 49, 1)), (std::vector<std::int64_t>{0, 1, 2}));
+}
+
+TEST(MidiClockModel, ClocksThatStopComingForTwoSecondsStopItAsStopDoes) {
+    MidiClockModel model;
+    ClockFeed feed(20);
+    model.received(MidiClockModel::kStart, feed.now, 2);
+    feed.clocks(model, 5);
+    const auto last = feed.now - feed.interval;
+    EXPECT_EQ(model.idle(last + milliseconds(1999)).change, MidiClockModel::Change::None);
+    EXPECT_EQ(model.idle(last + milliseconds(2000)).change, MidiClockModel::Change::Stopped);
+    EXPECT_FALSE(model.running());
+    EXPECT_EQ(model.idle(last + milliseconds(5000)).change, MidiClockModel::Change::None); // once
+    // A Start that no clock follows stops too.
+    model.received(MidiClockModel::kStart, T0 + std::chrono::seconds(10), 2);
+    EXPECT_EQ(model.idle(T0 + std::chrono::seconds(12)).change, MidiClockModel::Change::Stopped);
+}
+
+// The MIDI clock's steps go out at once, as each clock that begins one comes in; a Stop, and the
+// next step, end a note that still sounds.
+TEST_F(FollowingTest, TheMidiClocksStepsGoOutAtTheirClocksAndAStopEndsTheNoteAtOnce) {
+    MidiClockFollower midiClock;
+    seq().followClock(ClockSource::MidiClock, &midiClock);
+    rig.panel.option("oRun").userClick();
+    EXPECT_FALSE(midiClock.leads());
+    EXPECT_EQ(midiClock.describe(2), "MIDI clock from the input: no clock has come in");
+    auto clock = [&](int n, milliseconds apart) {
+        for (int i = 0; i < n; ++i) {
+            rig.platform.advance(apart);
+            midiClock.received(MidiClockModel::kClock, rig.platform.now);
+            seq().FollowNow();
+        }
+    };
+    rig.platform.now = T0;
+    midiClock.received(MidiClockModel::kStart, T0);
+    seq().FollowNow();
+    clock(1, milliseconds(0)); // step 1 at T0
+    EXPECT_EQ(rig.sent(), (Messages{{On, 60, 64}, {Off, 60, 64}}));
+    EXPECT_EQ(rig.port.dues, (std::vector<MidiClock::time_point>{T0, T0 + milliseconds(150)}));
+    EXPECT_EQ(rig.panel.label("lStep").Caption(), "1");
+    EXPECT_EQ(midiClock.describe(2), "following MIDI clock: 0.0 BPM, 2 steps a beat");
+    rig.port.clear();
+
+    // 300 BPM: a step every 100 ms, sooner than the note's 150 ms: step 2 ends step 1's note first.
+    clock(12, milliseconds(100 / 12));
+    EXPECT_EQ(rig.sent(), (Messages{{Off, 60, 64}, {On, 62, 64}, {Off, 62, 64}}));
+    rig.port.clear();
+    rig.platform.advance(milliseconds(20));
+    midiClock.received(MidiClockModel::kStop, rig.platform.now);
+    seq().FollowNow();
+    EXPECT_EQ(rig.sent(), (Messages{{Off, 62, 64}})); // at once
+    clock(24, milliseconds(8));
+    EXPECT_EQ(rig.sent(), (Messages{{Off, 62, 64}})); // the steps stand
+    EXPECT_EQ(midiClock.describe(2), "MIDI clock from the input: stopped");
 }
 
 } // namespace

@@ -39,6 +39,7 @@ E2E_WIN=""
 E2E_RUN=0
 E2E_RUN_DIR=""
 E2E_CAPTURE_FILE=""
+E2E_CAPTURE_FRAMES=""
 E2E_EXTRA_CAPTURE_PIDS=()
 E2E_LAST_CAPTURE_PID=""
 
@@ -298,7 +299,9 @@ _e2e_capture_ready() { grep -qx ready "$E2E_RUN_DIR/capture.out" 2>/dev/null; }
 
 _e2e_start_capture() {
     E2E_CAPTURE_FILE=$E2E_RUN_DIR/capture.txt
-    "$E2E_CAPTURE_BIN" "$E2E_CAPTURE_CLIENT" "$E2E_CAPTURE_FILE" \
+    # The same events with the JACK frame each came at, for checks to the frame.
+    E2E_CAPTURE_FRAMES=$E2E_RUN_DIR/capture.frames
+    "$E2E_CAPTURE_BIN" "$E2E_CAPTURE_CLIENT" "$E2E_CAPTURE_FILE" "$E2E_CAPTURE_FRAMES" \
         </dev/null >"$E2E_RUN_DIR/capture.out" 2>"$E2E_RUN_DIR/capture.err" &
     E2E_CAPTURE_PID=$!
     _e2e_register_pid "$E2E_CAPTURE_PID"

@@ -1,7 +1,7 @@
 /*
  * tambrel_jack_capture - records the MIDI that reaches two JACK input ports.
  *
- * Usage: jack_capture CLIENT_NAME OUTFILE
+ * Usage: jack_capture CLIENT_NAME OUTFILE [FRAMESFILE]
  *
  * Registers the MIDI input ports "decoy" and "capture", in that order, so that
  * an RtMidi output started afterwards on a fresh server lists "decoy" as
@@ -12,6 +12,10 @@
  *
  * e.g. "capture 123456789 B0 17 77". The time is CLOCK_MONOTONIC at the start
  * of the JACK cycle that delivered the event plus the event's frame offset.
+ * With FRAMESFILE, each event also becomes a line there with the JACK frame
+ * it came at (the frame time of its cycle plus its offset) in place of the
+ * time, e.g. "capture 96000 90 3C 40": exact to the frame, whatever the
+ * clock of the cycles does.
  *
  * The process callback only copies events into a lock-free ring buffer; the
  * main thread drains it into the file and flushes after every line. SIGTERM
@@ -40,6 +44,7 @@ static const char *const port_names[PORT_COUNT] = { "decoy", "capture" };
 /* One record in the ring buffer: this header followed by `size` bytes. */
 struct event_header {
     uint64_t ns;
+    uint64_t frame;
     uint32_t size;
     uint32_t port;
 };
@@ -90,6 +95,7 @@ static int process(jack_nframes_t nframes, void *arg)
 {
     (void)arg;
     uint64_t start = cycle_start_ns();
+    jack_nframes_t first_frame = jack_last_frame_time(client);
 
     for (int p = 0; p < PORT_COUNT; ++p) {
         void *buf = jack_port_get_buffer(ports[p], nframes);
@@ -100,6 +106,7 @@ static int process(jack_nframes_t nframes, void *arg)
                 continue;
             struct event_header h;
             h.ns = start + (uint64_t)ev.time * 1000000000u / sample_rate;
+            h.frame = (uint64_t)first_frame + ev.time;
             h.size = (uint32_t)ev.size;
             h.port = (uint32_t)p;
             if (jack_ringbuffer_write_space(ring) < sizeof h + ev.size) {
@@ -135,7 +142,7 @@ static void on_signal(int sig)
 
 /* Writes every complete record in the ring buffer to `out`. Returns 0, or -1
  * when writing the file failed. */
-static int drain(FILE *out)
+static int drain(FILE *out, FILE *frames)
 {
     static unsigned char *data;
     static size_t data_cap;
@@ -164,7 +171,13 @@ static int drain(FILE *out)
         for (uint32_t i = 0; i < h.size; ++i)
             fprintf(out, " %02X", data[i]);
         fputc('\n', out);
-        if (fflush(out) != 0 || ferror(out)) {
+        if (frames) {
+            fprintf(frames, "%s %llu", port_names[h.port], (unsigned long long)h.frame);
+            for (uint32_t i = 0; i < h.size; ++i)
+                fprintf(frames, " %02X", data[i]);
+            fputc('\n', frames);
+        }
+        if (fflush(out) != 0 || ferror(out) || (frames && (fflush(frames) != 0 || ferror(frames)))) {
             fprintf(stderr, "jack_capture: writing output failed: %s\n",
                     strerror(errno));
             return -1;
@@ -174,8 +187,8 @@ static int drain(FILE *out)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s CLIENT_NAME OUTFILE\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        fprintf(stderr, "usage: %s CLIENT_NAME OUTFILE [FRAMESFILE]\n", argv[0]);
         return 2;
     }
     const char *client_name = argv[1];
@@ -185,6 +198,13 @@ int main(int argc, char **argv)
     if (!out) {
         fprintf(stderr, "jack_capture: cannot open %s: %s\n", out_path,
                 strerror(errno));
+        return 1;
+    }
+    FILE *frames = NULL;
+    if (argc == 4 && !(frames = fopen(argv[3], "w"))) {
+        fprintf(stderr, "jack_capture: cannot open %s: %s\n", argv[3],
+                strerror(errno));
+        fclose(out);
         return 1;
     }
 
@@ -246,7 +266,7 @@ int main(int argc, char **argv)
     int rc = 0;
     const struct timespec nap = { 0, 2 * 1000 * 1000 };
     while (!stop_requested && !server_gone) {
-        if (drain(out) != 0) {
+        if (drain(out, frames) != 0) {
             rc = 1;
             break;
         }
@@ -257,7 +277,7 @@ int main(int argc, char **argv)
      * is in the ring buffer now is everything that was received. */
     if (!server_gone)
         jack_deactivate(client);
-    if (drain(out) != 0)
+    if (drain(out, frames) != 0)
         rc = 1;
     if (dropped_events) {
         fprintf(stderr, "jack_capture: %lu events did not fit into the buffer\n",
@@ -272,6 +292,8 @@ int main(int argc, char **argv)
     jack_client_close(client);
     jack_ringbuffer_free(ring);
     if (fclose(out) != 0)
+        rc = 1;
+    if (frames && fclose(frames) != 0)
         rc = 1;
     return rc;
 }

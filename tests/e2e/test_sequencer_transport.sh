@@ -5,11 +5,13 @@
 # 1. "Run" with the transport stopped: nothing plays.
 # 2. The transport rolls from the song's start: steps 1, 2, 4, 5, 6, 7, 8, 1, 2 play 60, 62, 48,
 #    72, 60, 55, 120, 60, 62 (3 is a rest), each Note On on its grid frame (250 ms apart to the
-#    frame from the second on), each note 150 ms long.
+#    frame, the first one too: the start waits until the panel has handed it over), each note 150 ms
+#    long.
 # 3. The transport stops inside a sounding step: its note ends at once.
 # 4. Relocated to beat 3 (step 7 of the sequence, whole steps since the song's start) and rolling
-#    again: the steps go on from step 7 in phase with the bars, 55, 120, 60, 62, until it stops.
-# Times are checked at the capture's frames.
+#    again: the steps go on from step 7 in phase with the bars, 55, 120, 60, 62, then the rest of
+#    step 3, in which it stops.
+# Times are checked at the frames the capture got each message at.
 #
 # Usage: test_sequencer_transport.sh APP_BINARY CAPTURE_BINARY
 
@@ -55,9 +57,9 @@ sleep 0.3
 e2e_click "${RUN[@]}"
 sleep 0.6
 e2e_screenshot stopped
-# 2 and 3: rolls 2.32 s, inside step 10 (the sequence's step 2, 2.25 to 2.40 s), then stops.
+# 2 and 3: rolls 2.38 s, inside step 10 (the sequence's step 2, 2.25 to 2.40 s), then stops.
 transport play
-sleep 2.32
+sleep 2.38
 transport stop
 sleep 0.5
 e2e_screenshot after-stop
@@ -65,7 +67,7 @@ e2e_screenshot after-stop
 transport locate 72000
 sleep 0.3
 transport play
-sleep 0.8
+sleep 1.1
 transport stop
 sleep 0.3
 e2e_click "${IDLE[@]}"
@@ -73,13 +75,12 @@ transport quit
 exec 7>&-
 e2e_run_finish
 
-awk '
+awk -v rate=48000 '
     function fail(msg) { print "FAIL: " msg; bad = 1; exit 1 }
     function hexnote(h) { return index("0123456789ABCDEF", substr(h, 1, 1)) * 16 + index("0123456789ABCDEF", substr(h, 2, 1)) - 17 }
-    function abs(x) { return x < 0 ? -x : x }
     $1 == "decoy" { fail("a message reached device 0: " $0) }
     $1 != "capture" { fail("malformed capture line: " $0) }
-    { n++; status[n] = $3; note[n] = hexnote($4); t[n] = $2 / 1e6 }
+    { n++; status[n] = $3; note[n] = hexnote($4); f[n] = $2 }
     END {
         if (bad) exit 1
         # The learning played each piano key: 7 notes, on and off.
@@ -93,35 +94,36 @@ awk '
         split("60 62 48 72 60 55 120 60 62 55 120 60 62", want, " ")
         split("0 1 3 4 5 6 7 8 9 6 7 8 9", step, " ")
         played = (n - first + 1) / 2
-        if (played != 13) fail("the transport played " played " notes, not 13")
+        if (played != 13) {
+            for (k = 1; k <= played; k++) printf " %d", note[first + 2 * (k - 1)]
+            print ""
+            fail("the transport played " played " notes, not 13")
+        }
         for (k = 1; k <= played; k++) {
             i = first + 2 * (k - 1)
-            on[k] = t[i]
+            on[k] = f[i]
             if (note[i] != want[k]) fail("note " k " is " note[i] ", not " want[k])
-            len = t[i + 1] - t[i]
-            if (k == 9 || k == 13) {
-                if (len > 140) fail("the note sounding at a stop lasted " len " ms: it did not end at once")
-                printf "stop: the sounding note ended %.1f ms after its Note On\n", len
-            } else if (abs(len - 150) > 0.1) fail("note " k " lasted " len " ms, not 150")
+            len = f[i + 1] - f[i]
+            if (k == 9) {
+                if (len > 0.140 * rate) fail("the note sounding at the stop lasted " len " frames: it did not end at once")
+                printf "stop: the sounding note ended %.1f ms after its Note On\n", len * 1000 / rate
+            } else if (len != 0.150 * rate) fail("note " k " lasted " len " frames, not 150 ms")
         }
-        # From the second step of each roll on, the Note Ons lie on one grid: the step of the master,
-        # whose own arithmetic makes it a little longer than 250 ms (it counts whole ticks a cycle).
-        for (k = 3; k <= played; k++) {
-            if (k == 10 || k == 11) continue
-            gaps++
-            gap[gaps] = (on[k] - on[k - 1]) / (step[k] - step[k - 1])
-        }
-        for (a = 2; a <= gaps; a++)
-            for (b = a; b > 1 && gap[b - 1] > gap[b]; b--) { x = gap[b]; gap[b] = gap[b - 1]; gap[b - 1] = x }
-        grid = gap[int((gaps + 1) / 2)]
-        if (abs(grid - 250) > 250 * 0.03) fail("the steps came every " grid " ms, not about 250")
-        for (k = 3; k <= played; k++) {
-            if (k == 10 || k == 11) continue
+        # The Note Ons of each roll lie on one grid, its first too (the start waits for it): the step
+        # of the master, whose own arithmetic makes it a little longer than 250 ms (it counts whole
+        # ticks a cycle). To the frame.
+        grid = (on[2] - on[1]) / (step[2] - step[1])
+        if (grid < 0.97 * 0.250 * rate || grid > 1.03 * 0.250 * rate) fail("the steps came every " grid " frames, not about 250 ms")
+        for (k = 2; k <= played; k++) {
+            if (k == 10) continue
             err = on[k] - on[k - 1] - grid * (step[k] - step[k - 1])
-            if (abs(err) > 0.05) fail("note " k " is " err " ms off the grid")
-            if (abs(err) > worst) worst = abs(err)
+            if (err < 0) err = -err
+            # The master moves its position by whole ticks a cycle: between cycles the panel places
+            # a step by the tempo of the master, a few frames from where whole ticks would put it.
+            if (err > 16) fail("note " k " is " err " frames off the grid of " grid " frames a step")
+            if (err > worst) worst = err
         }
-        printf "transport: 13 notes in phase with the bars, a step every %.3f ms, worst step time error %.3f ms\n", grid, worst
+        printf "transport: 13 notes in phase with the bars, on the grid of %d frames a step (%.3f ms) within %d frames\n", grid, grid * 1000 / rate, worst
         print "PASS: the steps followed the JACK transport: rolling, stopped, relocated"
-    }' "$E2E_CAPTURE_FILE" || { e2e_capture_messages "$E2E_CAPTURE_FILE"; cat "$E2E_RUN_DIR/transport.log" | tail -5; exit 1; }
+    }' "$E2E_CAPTURE_FRAMES" || { e2e_capture_messages "$E2E_CAPTURE_FILE"; cat "$E2E_RUN_DIR/transport.log" | tail -5; exit 1; }
 exit 0

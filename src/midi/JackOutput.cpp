@@ -83,6 +83,9 @@ bool JackOutput::activate() {
 
 bool JackOutput::sendAt(const std::uint8_t* bytes, std::size_t length, std::int64_t dueNs) noexcept {
     if (!connected_ || connection_.serverGone() || length == 0 || length > 3) return false;
+    // The client of the port may have gone while the server runs on: the connection went with it,
+    // and a message written now reaches nobody (a Note Off then stays owed for the reconnect).
+    if (jack_port_connected(port_) <= 0) return false;
     QueuedMessage message;
     message.dueNs = dueNs;
     message.length = static_cast<std::uint8_t>(length);

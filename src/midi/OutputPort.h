@@ -76,19 +76,27 @@ public:
     // it opened.
     bool switchTo(const PortRef& port);
 
-    const OutputState& state() const { return state_; }
+    // Until open() has taken up the connection made ahead, these read as before any open: the
+    // thread of openAhead is writing them.
+    const OutputState& state() const { return opening() ? kBeforeOpen : state_; }
     // True while the awaited port is listed but refused to open: the watch then reports at every
     // tick. Asked on the watch's thread.
     bool retrying() const { return retrying_.load(std::memory_order_relaxed); }
     // The lists as last seen.
-    const PortLists& ports() const { return lists_; }
-    const std::optional<PortRef>& current() const { return current_; }
+    const PortLists& ports() const { return opening() ? kNoLists : lists_; }
+    const std::optional<PortRef>& current() const { return opening() ? kNoPort : current_; }
     // The Note Offs owed to the synthesizer, for the first messages after an open.
     std::vector<std::uint32_t> owedNoteOffs() const { return owed_.messages(); }
     // Called after every change of the state or the lists.
     void setObserver(std::function<void()> observer) { observer_ = std::move(observer); }
 
 private:
+    static inline const OutputState kBeforeOpen{};
+    static inline const PortLists kNoLists{};
+    static inline const std::optional<PortRef> kNoPort{};
+    // The thread of openAhead runs, or has run and its result is not taken up yet. Only the
+    // thread that calls open() touches the future itself.
+    bool opening() const { return ahead_.valid(); }
     // What open does apart from telling the observer: touches only the MIDI systems and this
     // object's own state, so it may run on the thread of openAhead.
     bool connect(int deviceId);

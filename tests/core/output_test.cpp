@@ -369,6 +369,47 @@ TEST(Output, PanicSendsANoteOffForEveryNoteThenAllNotesOff) {
     EXPECT_EQ(rig.system.take("e2e:capture"), expected);
 }
 
+// The port opened ahead, on a thread of its own, while the window is built: the window reads the
+// output's state (for its caption) before the load's open takes the connection up, and then reads
+// the state of no output opened yet, never the one the thread is writing.
+TEST(Output, TheStateFollowsTheOpenThatTakesUpTheConnectionMadeAhead) {
+    // The fake systems, telling when the thread has opened the port.
+    struct Signalling final : PortSystem {
+        PortLists listPorts() override { return inner.listPorts(); }
+        bool openPort(const PortRef& port) override {
+            const bool opened = inner.openPort(port);
+            std::lock_guard lock(mutex);
+            done = true;
+            cv.notify_all();
+            return opened;
+        }
+        bool deliver(std::uint32_t message) override { return inner.deliver(message); }
+        void closePort() override { inner.closePort(); }
+        FakePortSystem inner;
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool done = false;
+    } system;
+    system.inner.lists = {NoAlsa(), Jack({"e2e:decoy", "e2e:capture"})};
+    OutputPort port(system);
+    int observed = 0;
+    port.setObserver([&] { ++observed; });
+    port.openAhead(1);
+    {
+        std::unique_lock lock(system.mutex);
+        ASSERT_TRUE(system.cv.wait_for(lock, std::chrono::seconds(10), [&] { return system.done; }));
+    }
+    EXPECT_EQ(port.state(), OutputState{});
+    EXPECT_TRUE(port.ports().empty());
+    EXPECT_FALSE(port.current());
+    EXPECT_EQ(observed, 0);
+
+    EXPECT_TRUE(port.open(1));
+    EXPECT_EQ(port.state(), (OutputState{OutputStatus::Open, "e2e:capture"}));
+    EXPECT_EQ(port.current()->name, "e2e:capture");
+    EXPECT_EQ(observed, 1); // the caption is told once the state is the window's to read
+}
+
 TEST(OutputChoice, DigitsAreADeviceNumberAnythingElseAName) {
     EXPECT_EQ(OutputChoice::FromText("1").device, 1);
     EXPECT_EQ(OutputChoice::FromText("12").device, 12);

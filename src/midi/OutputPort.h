@@ -45,8 +45,8 @@ struct OutputState {
 // gets its chance: the chosen port by its name, or device n. A port that is listed but refuses
 // the connection (its client not active yet, a server at its limits) is awaited by its name and
 // tried again at the watch's ticks, less often the longer it refuses. The panel never moves to
-// another port unasked. Every message that goes out is recorded in the monitor's tap, and the Note Offs
-// that could not reach the port are kept for the next open.
+// another port unasked. Every message that goes out is recorded in the monitor's tap, and the
+// Note Offs that could not reach the port are kept for the next open.
 class OutputPort final : public MidiPort {
 public:
     explicit OutputPort(PortSystem& system, MonitorTap* tap = nullptr);

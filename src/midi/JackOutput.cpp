@@ -5,7 +5,6 @@
 #include <jack/ringbuffer.h>
 #include <jack/transport.h>
 
-#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -89,6 +88,9 @@ bool JackOutput::activate() {
 bool JackOutput::sendAt(const std::uint8_t* bytes, std::size_t length, std::int64_t dueNs,
                         const GridPoint& grid) noexcept {
     if (!connected_ || connection_.serverGone() || length == 0 || length > 3) return false;
+    // The client of the port may have gone while the server runs on: the connection went with it,
+    // and a message written now reaches nobody (a Note Off then stays owed for the reconnect).
+    if (jack_port_connected(port_) <= 0) return false;
     QueuedMessage message;
     message.dueNs = dueNs;
     message.grid = grid;
@@ -117,8 +119,10 @@ int JackOutput::Process(jack_nframes_t frames, void* arg) {
     const std::size_t written =
         waiting.writeCycle([&] { return self.cycleNow(frames); },
                            [&](std::uint32_t offset, const QueuedMessage& m) {
-                               // A full buffer keeps the rest for the next cycle, in order.
-                               return jack_midi_event_write(buffer, offset, m.bytes.data(), m.length) != ENOBUFS;
+                               // A message the buffer does not take (full: the library says -ENOBUFS)
+                               // waits with the rest for the next cycle, in order; it always fits into
+                               // the empty buffer of a new cycle.
+                               return jack_midi_event_write(buffer, offset, m.bytes.data(), m.length) == 0;
                            },
                            &self.grid_);
     self.written_.fetch_add(written, std::memory_order_release);

@@ -1,21 +1,23 @@
 /*
  * tambrel_jack_capture - records the MIDI that reaches two JACK input ports.
  *
- * Usage: jack_capture CLIENT_NAME OUTFILE [FRAMESFILE]
+ * Usage: jack_capture CLIENT_NAME OUTFILE [ACTIVATE_AFTER_MS]
  *
  * Registers the MIDI input ports "decoy" and "capture", in that order, so that
  * an RtMidi output started afterwards on a fresh server lists "decoy" as
- * device 0 and "capture" as device 1. Once active it prints "ready" on
- * stdout. Every event received on either port becomes one line of OUTFILE:
+ * device 0 and "capture" as device 1, and prints "registered" on stdout. Once
+ * active it prints "ready". With ACTIVATE_AFTER_MS it waits that long between
+ * the two, as a synthesizer that loads its sounds does: its ports are listed,
+ * but the server refuses connections to them until it is active. Every event received on either port becomes one line of OUTFILE:
  *
  *     <port-name> <monotonic-ns> <bytes as two-digit uppercase hex>
  *
  * e.g. "capture 123456789 B0 17 77". The time is CLOCK_MONOTONIC at the start
  * of the JACK cycle that delivered the event plus the event's frame offset.
- * With FRAMESFILE, each event also becomes a line there with the JACK frame
- * it came at (the frame time of its cycle plus its offset) in place of the
- * time, e.g. "capture 96000 90 3C 40": exact to the frame, whatever the
- * clock of the cycles does.
+ * With the environment variable TAMBREL_CAPTURE_FRAMES naming a file, each
+ * event also becomes a line there with the JACK frame it came at (the frame
+ * time of its cycle plus its offset) in place of the time, e.g. "capture
+ * 96000 90 3C 40": exact to the frame, whatever the clock of the cycles does.
  *
  * The process callback only copies events into a lock-free ring buffer; the
  * main thread drains it into the file and flushes after every line. SIGTERM
@@ -188,11 +190,20 @@ static int drain(FILE *out, FILE *frames)
 int main(int argc, char **argv)
 {
     if (argc != 3 && argc != 4) {
-        fprintf(stderr, "usage: %s CLIENT_NAME OUTFILE [FRAMESFILE]\n", argv[0]);
+        fprintf(stderr, "usage: %s CLIENT_NAME OUTFILE [ACTIVATE_AFTER_MS]\n", argv[0]);
         return 2;
     }
     const char *client_name = argv[1];
     const char *out_path = argv[2];
+    long activate_after_ms = 0;
+    if (argc == 4) {
+        char *end;
+        activate_after_ms = strtol(argv[3], &end, 10);
+        if (*end != '\0' || activate_after_ms < 0) {
+            fprintf(stderr, "jack_capture: ACTIVATE_AFTER_MS must be a number of milliseconds\n");
+            return 2;
+        }
+    }
 
     FILE *out = fopen(out_path, "w");
     if (!out) {
@@ -200,9 +211,10 @@ int main(int argc, char **argv)
                 strerror(errno));
         return 1;
     }
+    const char *frames_path = getenv("TAMBREL_CAPTURE_FRAMES");
     FILE *frames = NULL;
-    if (argc == 4 && !(frames = fopen(argv[3], "w"))) {
-        fprintf(stderr, "jack_capture: cannot open %s: %s\n", argv[3],
+    if (frames_path && *frames_path && !(frames = fopen(frames_path, "w"))) {
+        fprintf(stderr, "jack_capture: cannot open %s: %s\n", frames_path,
                 strerror(errno));
         fclose(out);
         return 1;
@@ -251,6 +263,12 @@ int main(int argc, char **argv)
     jack_set_process_callback(client, process, NULL);
     jack_set_sample_rate_callback(client, on_sample_rate, NULL);
     jack_on_shutdown(client, on_shutdown, NULL);
+
+    printf("registered\n");
+    fflush(stdout);
+    const struct timespec tenth = { 0, 100 * 1000 * 1000 };
+    for (long waited = 0; waited < activate_after_ms && !stop_requested && !server_gone; waited += 100)
+        nanosleep(&tenth, NULL);
 
     if (jack_activate(client) != 0) {
         fprintf(stderr, "jack_capture: cannot activate client\n");

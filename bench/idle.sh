@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # How quiet the panel is when nobody plays it, and what the sequencer costs while it runs: CPU time
-# (of every thread, and of the window's thread alone) and how often the threads wake, for the panel
-# idle, for the panel in "Run" (at the speed it starts with and at the top speed, no step learned,
-# so only the steps' timing and their step display show), and for the floor (a bare Qt window with
-# a MIDI output); each on a private X display, sending through a private JACK server (dummy
-# driver) to the capture client of the end-to-end tests.
+# (of every thread, of the window's thread alone, and of the X server that draws what it asks for)
+# and how often the threads wake, for the panel idle, for the panel in "Run" (at the speed it
+# starts with and at the top speed, first with no step learned, so only the steps' timing and their
+# step display show, then with eight notes learned, whose keys show pressed while they sound), and
+# for the floor (a bare Qt window with a MIDI output); each on a private X display, sending through
+# a private JACK server (dummy driver) to the capture client of the end-to-end tests.
 # It prints figures and asserts nothing.
 #
 # Usage: bench/idle.sh [BUILD_DIR [CPU_SECONDS [WAKE_SECONDS]]]
@@ -66,13 +67,15 @@ _idle_wakes() {
 
 # _idle_measure NAME PID: prints the figures of PID over the two windows.
 _idle_measure() {
-    local name=$1 pid=$2 ns0 ns1 t0 t1 m0 m1 a0 a1 w0 w1
+    local name=$1 pid=$2 ns0 ns1 t0 t1 m0 m1 a0 a1 w0 w1 x0 x1
     sleep 2 # past start-up
+    x0=$(_idle_cpu_ns "$E2E_XVFB_PID")
     ns0=$(_idle_cpu_ns "$pid")
     w0=$(_idle_main_ns "$pid")
     t0=$(_idle_cpu_ticks "$pid")
     sleep "$cpu_seconds"
     ns1=$(_idle_cpu_ns "$pid")
+    x1=$(_idle_cpu_ns "$E2E_XVFB_PID")
     w1=$(_idle_main_ns "$pid")
     t1=$(_idle_cpu_ticks "$pid")
     m0=$(_idle_wakes "$pid" "$pid")
@@ -80,10 +83,10 @@ _idle_measure() {
     sleep "$wake_seconds"
     m1=$(_idle_wakes "$pid" "$pid")
     a1=$(_idle_wakes "$pid" all)
-    awk -v name="$name" -v ns=$((ns1 - ns0)) -v mainns=$((w1 - w0)) -v ticks=$((t1 - t0)) -v hz="$ticks_per_second" \
+    awk -v name="$name" -v ns=$((ns1 - ns0)) -v xns=$((x1 - x0)) -v mainns=$((w1 - w0)) -v ticks=$((t1 - t0)) -v hz="$ticks_per_second" \
         -v s="$cpu_seconds" -v w="$wake_seconds" -v main=$((m1 - m0)) -v all=$((a1 - a0)) -v threads="$(ls /proc/"$pid"/task | wc -l)" 'BEGIN {
-        printf "%-12s CPU %.3f %% of a core (schedstat), %.2f %% (utime+stime), main thread %.3f %%   wake-ups/s: main thread %.1f, all %d threads %.1f\n",
-            name, 100 * ns / 1e9 / s, 100 * ticks / hz / s, 100 * mainns / 1e9 / s, main / w, threads, all / w
+        printf "%-12s CPU %.3f %% of a core (schedstat), %.2f %% (utime+stime), main thread %.3f %%, X server %.3f %%, main thread and X server %.3f %%   wake-ups/s: main thread %.1f, all %d threads %.1f\n",
+            name, 100 * ns / 1e9 / s, 100 * ticks / hz / s, 100 * mainns / 1e9 / s, 100 * xns / 1e9 / s, 100 * (mainns + xns) / 1e9 / s, main / w, threads, all / w
     }'
 }
 
@@ -98,6 +101,18 @@ _idle_measure "running 5" "$E2E_APP_PID"
 e2e_click 402 312
 xdotool key End
 _idle_measure "running 20" "$E2E_APP_PID"
+e2e_click 206 310
+# Eight notes learned (the white keys from the third C up; "Learn" ends by itself after the eighth),
+# then "Run" at the top speed (a click on the slider's right end gives it the focus) and at 5 again
+# (Home is 0, then five steps of the arrow).
+e2e_click 142 310
+for x in 135 151 167 183 199 215 231 247; do e2e_click "$x" 394; done
+e2e_click 262 310
+e2e_click 476 312
+xdotool key End
+_idle_measure "notes 20" "$E2E_APP_PID"
+xdotool key Home Right Right Right Right Right
+_idle_measure "notes 5" "$E2E_APP_PID"
 e2e_click 206 310
 _e2e_stop "$E2E_APP_PID" TERM 50
 E2E_APP_PID=""

@@ -14,6 +14,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,12 +23,14 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/QtPlatform.h"
 #include "app/Tambrel.h"
 #include "midi/RtMidiPort.h"
 #include "panel/Layout.h"
+#include "performance/TransportFollower.h"
 #include "window/PanelClock.h"
 #include "window/PanelWindow.h"
 
@@ -56,10 +59,13 @@ public:
         sendCost.push_back(Ms(Clock::now() - handed));
     }
     // A timed message is stamped with the moment it is due on the wire, and when it was handed over.
-    void sendAt(std::uint32_t message, tambrel::MidiClock::time_point due) override {
+    void sendAt(std::uint32_t message, tambrel::MidiClock::time_point due) override { sendOnGrid(message, due, {}); }
+    // One on a followed clock's grid, with the moment foreseen for it.
+    void sendOnGrid(std::uint32_t message, tambrel::MidiClock::time_point due,
+                    const tambrel::GridPoint& grid) override {
         const auto handed = Clock::now();
         log.push_back({Ms(due.time_since_epoch()), tambrel::Unpack(message), Ms(handed.time_since_epoch())});
-        out_.sendAt(message, due);
+        out_.sendOnGrid(message, due, grid);
         sendCost.push_back(Ms(Clock::now() - handed));
     }
     void close() override { out_.close(); }
@@ -169,7 +175,7 @@ bool IsNoteOn(const ShortMessage& m) { return m.status == tambrel::kNoteOn; }
 
 // Step periods and note lengths of one run of the sequencer, from its messages in order. A time
 // that is not a number marks a message that did not arrive; periods and notes with one are left out.
-void Report(const char* where, const std::vector<Stamped>& messages, double nominalMs) {
+void Report(const char* where, const std::vector<Stamped>& messages, double nominalMs, double noteMs = 150.0) {
     std::vector<double> periods, periodErrors, lengthErrors, onsets;
     double lastOnset = NAN;
     for (std::size_t i = 0; i < messages.size(); ++i) {
@@ -183,7 +189,7 @@ void Report(const char* where, const std::vector<Stamped>& messages, double nomi
         lastOnset = onset;
         if (i + 1 < messages.size() && messages[i + 1].message.byte1 == messages[i].message.byte1 &&
             !std::isnan(messages[i + 1].ms - onset))
-            lengthErrors.push_back(std::fabs(messages[i + 1].ms - onset - 150.0));
+            lengthErrors.push_back(std::fabs(messages[i + 1].ms - onset - noteMs));
     }
     if (periods.empty()) {
         std::printf("  %-8s too few steps\n", where);
@@ -206,9 +212,9 @@ void Report(const char* where, const std::vector<Stamped>& messages, double nomi
             break;
         }
     std::printf("  %-8s %4zu periods  mean %8.3f ms  error %+7.3f ms (%+6.3f %%)  |period error| p50 %6.3f p99 %6.3f "
-                "max %6.3f ms  |note length - 150| p50 %6.3f p99 %6.3f max %6.3f ms  drift over 60 steps %+7.3f ms\n",
+                "max %6.3f ms  |note length - %.0f| p50 %6.3f p99 %6.3f max %6.3f ms  drift over 60 steps %+7.3f ms\n",
                 where, periods.size(), mean, mean - nominalMs, 100.0 * (mean - nominalMs) / nominalMs, p.p50, p.p99,
-                p.max, l.p50, l.p99, l.max, drift);
+                p.max, noteMs, l.p50, l.p99, l.max, drift);
 }
 
 // The peer's time of each message the port sent: the first message received with the same bytes
@@ -257,8 +263,10 @@ std::vector<Stamped> ReadCapture(const char* path) {
 }
 
 struct Phase {
-    int speed;
+    int speed;               // own speed; -1 following the JACK transport
     std::size_t first, last; // the phase's messages in the port's log
+    double stepMs = 0, noteMs = 150;
+    int stepsPerBeat = 0;
 };
 
 // One press of the pointer's button: when it was pressed, and which message of the port's log
@@ -269,27 +277,40 @@ struct Press {
 };
 
 // Presses the pointer's button `count` times on the track of the slider `name`, at its right and
-// left ends in turn (each press moves the thumb by its large change towards the press), and
-// notes which Control Change each press made.
-std::vector<Press> MoveKnob(FakePointer& pointer, tambrel::PanelWindow& window, const StampingPort& port,
-                            const char* name, int count) {
+// left ends in turn (each press moves the thumb by its large change towards the press), from a
+// thread of its own at moments that do not follow the window's, as a user's hand does, while the
+// window's thread runs its event loop; then notes which Control Change each press made.
+std::vector<Press> MoveKnob(tambrel::PanelWindow& window, const StampingPort& port, const char* name, int count) {
     std::vector<Press> presses;
     QWidget* slider = window.widget(name);
-    if (!pointer.usable() || !slider) return presses;
-    for (int i = 0; i < count; ++i) {
-        const int x = i % 2 ? 4 : slider->width() - 4;
-        pointer.moveTo(slider->mapToGlobal(QPoint(x, slider->height() / 2)));
+    if (!slider) return presses;
+    const QPoint right = slider->mapToGlobal(QPoint(slider->width() - 4, slider->height() / 2));
+    const QPoint left = slider->mapToGlobal(QPoint(4, slider->height() / 2));
+    std::atomic<bool> done{false};
+    std::thread hand([&] {
+        FakePointer pointer;
+        if (pointer.usable()) {
+            for (int i = 0; i < count; ++i) {
+                pointer.moveTo(i % 2 ? left : right);
+                // 37 to 96 ms apart: the presses fall on every moment of a step.
+                std::this_thread::sleep_for(std::chrono::milliseconds(37 + (i * 23) % 60));
+                presses.push_back({Ms(Clock::now().time_since_epoch()), std::nullopt});
+                pointer.button(true);
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                pointer.button(false);
+            }
+        }
+        done = true;
+    });
+    while (!done)
         RunFor(20);
-        const std::size_t before = port.log.size();
-        Press press{Ms(Clock::now().time_since_epoch()), std::nullopt};
-        pointer.button(true);
-        RunFor(30);
-        for (std::size_t j = before; j < port.log.size() && !press.message; ++j)
-            if (port.log[j].message.status == tambrel::kControlChange) press.message = j;
-        pointer.button(false);
-        RunFor(30);
-        presses.push_back(press);
-    }
+    hand.join();
+    RunFor(100);
+    // The messages sent at once are stamped with the moment they were handed over, in order.
+    for (auto& press : presses)
+        for (std::size_t k = 0; k < port.log.size() && !press.message; ++k)
+            if (port.log[k].message.status == tambrel::kControlChange && port.log[k].ms >= press.pressedMs)
+                press.message = k;
     return presses;
 }
 
@@ -369,7 +390,7 @@ int main(int argc, char** argv) {
     // A knob moved: the resonance slider, which sends on every change.
     constexpr const char* kKnob = "sResonance";
     constexpr int kKnobPresses = 40;
-    const std::vector<Press> knobIdle = MoveKnob(pointer, window, port, kKnob, kKnobPresses);
+    const std::vector<Press> knobIdle = MoveKnob(window, port, kKnob, kKnobPresses);
 
     // Eight sounding steps, learned from the keys of offsets 0 to 7.
     tambrel.panel.option("oLearn").userClick();
@@ -380,9 +401,9 @@ int main(int argc, char** argv) {
     }
 
     std::vector<Phase> phases;
-    for (int speed : {5, 19, 20, 0}) {
-        tambrel.panel.slider("sSeqSpeed").setValue(speed);
-        const std::size_t first = port.log.size();
+    // Plays until `steps` + 1 Note Ons went out since `first`, then Idle and the step under way ends;
+    // returns the end of the whole steps in the port's log.
+    auto play = [&](std::size_t first) {
         tambrel.panel.option("oRun").userClick();
         auto onsets = [&] {
             return std::count_if(port.log.begin() + static_cast<long>(first), port.log.end(),
@@ -397,14 +418,40 @@ int main(int argc, char** argv) {
         long seen = 0;
         for (std::size_t j = first; j < port.log.size(); ++j)
             if (IsNoteOn(port.log[j].message) && ++seen == steps + 1) last = std::min(j + 2, port.log.size());
-        phases.push_back({speed, first, last});
+        return last;
+    };
+    // Following the JACK transport, where a timebase master rolls it (sequencer_bench.sh starts one).
+    tambrel::TransportFollower transport([&] { return rtmidi.transport(); },
+                                         {[&](bool hold) { rtmidi.holdTransportStarts(hold); },
+                                          [&](std::uint32_t epoch) { rtmidi.readyToStart(epoch); }});
+    const auto rolling = rtmidi.transport();
+    if (rolling && rolling->cycle.bbt && rolling->cycle.rolling) {
+        std::printf("JACK transport: a timebase master at %.4f BPM, rolling\n", rolling->cycle.bpm);
+        tambrel.sequencer.followClock(tambrel::ClockSource::JackTransport, &transport);
+        for (int perBeat : {2, 4}) {
+            tambrel.sequencer.setStepsPerBeat(perBeat);
+            const std::size_t first = port.log.size();
+            const std::size_t last = play(first);
+            const double stepMs = 60000.0 / rolling->cycle.bpm / perBeat;
+            phases.push_back({-1, first, last, stepMs, std::min(150.0, stepMs), perBeat});
+        }
+        tambrel.sequencer.followClock(tambrel::ClockSource::Own, nullptr);
+    } else {
+        std::printf("JACK transport: no timebase master rolling it: the followed clock is not measured\n");
+    }
+    for (int speed : {5, 19, 20, 0}) {
+        tambrel.panel.slider("sSeqSpeed").setValue(speed);
+        const std::size_t first = port.log.size();
+        const std::size_t last = play(first);
+        const int reload = 20 - speed;
+        phases.push_back({speed, first, last, 150.0 + (std::max(reload, 1) - 1) * 20.0});
     }
 
     // The knob moved while the sequencer runs at the top speed.
     tambrel.panel.slider("sSeqSpeed").setValue(20);
     tambrel.panel.option("oRun").userClick();
     RunFor(500);
-    const std::vector<Press> knobInRun = MoveKnob(pointer, window, port, kKnob, kKnobPresses);
+    const std::vector<Press> knobInRun = MoveKnob(window, port, kKnob, kKnobPresses);
     tambrel.panel.option("oIdle").userClick();
     RunFor(700);
     RunFor(300); // the capture client writes out what it got
@@ -426,15 +473,19 @@ int main(int argc, char** argv) {
         std::printf("JACK peer: %zu of the %zu messages sent did not arrive (missed JACK cycles); left out below\n",
                     lost, port.log.size());
     for (const auto& phase : phases) {
-        const int reload = 20 - phase.speed;
-        const double nominal = 150.0 + (std::max(reload, 1) - 1) * 20.0;
-        std::printf("speed %2d (R = %2d), nominal step period %.0f ms\n", phase.speed, reload, nominal);
+        if (phase.speed < 0)
+            std::printf("following the JACK transport, %d steps a beat: a step every %.3f ms, notes of %.3f ms\n",
+                        phase.stepsPerBeat, phase.stepMs, phase.noteMs);
+        else
+            std::printf("speed %2d (R = %2d), nominal step period %.0f ms\n", phase.speed, 20 - phase.speed,
+                        phase.stepMs);
+        const double nominal = phase.stepMs;
         const auto at = [&](const std::vector<Stamped>& log) {
             return std::vector<Stamped>(log.begin() + static_cast<long>(phase.first),
                                         log.begin() + static_cast<long>(phase.last));
         };
-        Report("due", at(port.log), nominal);
-        if (peerHeard) Report("peer", at(atPeer), nominal);
+        Report("due", at(port.log), nominal, phase.noteMs);
+        if (peerHeard) Report("peer", at(atPeer), nominal, phase.noteMs);
         ReportLead(at(port.log));
     }
     const Spread cost = SpreadOf(port.sendCost);

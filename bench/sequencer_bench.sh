@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the sequencer benchmark in a real window on a virtual X display, sending through a private
-# JACK server (dummy driver) to the capture client of the end-to-end tests, and prints its figures:
-# once on a quiet machine, once with every core busy (one busy loop per core at normal priority).
+# JACK server (dummy driver) to the capture client of the end-to-end tests, with jackd2's
+# jack_transport as the transport's timebase master, and prints its figures: once on a quiet
+# machine, once with every core busy (one busy loop per core at normal priority).
 # It takes about five minutes at 100 steps per speed; it is not part of the test run.
 #
 # Usage: bench/sequencer_bench.sh [BUILD_DIR [STEPS [RUNS]]]
@@ -49,11 +50,22 @@ _e2e_start_app() {
 }
 if [[ $SEQUENCER_BENCH_RUN == loaded ]]; then
     source "$here/busy_load.sh"
-    # Bounded: four speeds of STEPS steps of at most 530 ms each, the knob's presses and the start.
-    busy_load_start $((steps * 2 + 60))
+    # Bounded: four speeds and two of the transport of STEPS steps of at most 530 ms each, the knob's
+    # presses and the start.
+    busy_load_start $((steps * 3 + 60))
     for pid in "${BUSY_LOAD_PIDS[@]}"; do _e2e_register_pid "$pid"; done
 fi
-e2e_run_start
+e2e_run_start_servers
+# A timebase master rolling the transport, for the steps that follow it: jackd2's jack_transport at a
+# tempo whose ticks a cycle are whole (12 at 128 frames), so that its beat grid is even to the frame.
+if command -v jack_transport >/dev/null; then
+    mkfifo "$E2E_RUN_DIR/transport.fifo"
+    jack_transport <"$E2E_RUN_DIR/transport.fifo" >"$E2E_RUN_DIR/transport.log" 2>&1 &
+    _e2e_register_pid $!
+    exec 7>"$E2E_RUN_DIR/transport.fifo"
+    printf 'master\ntempo 140.625\nplay\n' >&7
+fi
+_e2e_start_app
 wait "$E2E_APP_PID"
 rc=$?
 E2E_APP_PID=""

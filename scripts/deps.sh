@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the panel needs and that are missing.
 #   scripts/deps.sh run    what building and running the panel needs
-#   scripts/deps.sh test   that, plus what the tests need (GoogleTest, JACK, Xvfb, xdotool, the
-#                          validators of the desktop entry and the AppStream metainfo)
+#   scripts/deps.sh test   that, plus what the tests need (GoogleTest, JACK, Xvfb, xdotool, a MIDI
+#                          clock from the JACK transport, the validators of the desktop entry and the
+#                          AppStream metainfo)
 set -euo pipefail
 
 build_packages=(cmake make g++ pkg-config qt6-base-dev librtmidi-dev)
 test_packages=(libgtest-dev libgmock-dev jackd2 libjack-jackd2-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
-               desktop-file-utils appstream)
+               desktop-file-utils appstream jack-midi-clock)
 
 packages=("${build_packages[@]}")
 case "${1:-run}" in

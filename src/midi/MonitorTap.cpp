@@ -6,8 +6,8 @@ namespace tambrel {
 
 MonitorTap::MonitorTap(std::size_t capacity) : ring_(std::max<std::size_t>(capacity, 1)) {}
 
-void MonitorTap::record(std::uint32_t message, bool delivered) noexcept {
-    ring_[total_ % ring_.size()] = {std::chrono::steady_clock::now(), message, delivered};
+void MonitorTap::record(std::uint32_t message, bool delivered, std::chrono::steady_clock::time_point due) noexcept {
+    ring_[total_ % ring_.size()] = {std::max(std::chrono::steady_clock::now(), due), message, delivered};
     ++total_;
 }
 

@@ -22,7 +22,10 @@ public:
     static constexpr std::size_t kDefaultCapacity = 4096;
     explicit MonitorTap(std::size_t capacity = kDefaultCapacity);
 
-    void record(std::uint32_t message, bool delivered) noexcept;
+    // A timed message (a step's note) is recorded with the moment it is due on the wire, when
+    // that is later than now.
+    void record(std::uint32_t message, bool delivered,
+                std::chrono::steady_clock::time_point due = std::chrono::steady_clock::time_point{}) noexcept;
 
     // How many messages were ever recorded: a reader's mark.
     std::uint64_t total() const { return total_; }

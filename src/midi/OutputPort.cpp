@@ -98,15 +98,15 @@ bool OutputPort::openDevice(int device) {
 void OutputPort::send(std::uint32_t message) { handedOver(message, system_.deliver(message)); }
 
 void OutputPort::sendAt(std::uint32_t message, MidiClock::time_point due) {
-    handedOver(message, system_.deliverAt(message, due));
+    handedOver(message, system_.deliverAt(message, due), due);
 }
 
 void OutputPort::sendOnGrid(std::uint32_t message, MidiClock::time_point due, const GridPoint& grid) {
-    handedOver(message, system_.deliverOnGrid(message, due, grid));
+    handedOver(message, system_.deliverOnGrid(message, due, grid), due);
 }
 
-void OutputPort::handedOver(std::uint32_t message, bool delivered) {
-    if (tap_) tap_->record(message, delivered);
+void OutputPort::handedOver(std::uint32_t message, bool delivered, MidiClock::time_point due) {
+    if (tap_) tap_->record(message, delivered, due);
     owed_.sent(message, delivered);
 }
 

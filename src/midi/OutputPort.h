@@ -108,7 +108,8 @@ private:
     bool openAwaited(const PortRef& port);
     bool update(PortLists lists, bool now);
     void await(std::string name);
-    void handedOver(std::uint32_t message, bool delivered);
+    // `due`: when a timed message is due on the wire (the clock's zero: at once).
+    void handedOver(std::uint32_t message, bool delivered, MidiClock::time_point due = {});
     void changed();
 
     PortSystem& system_;

@@ -8,6 +8,8 @@ namespace tambrel {
 namespace {
 // Frames computed from beats carry rounding: a step starts at the first frame at or after its beat.
 constexpr double kFrameSlack = 1e-6;
+// Up to a tenth of a second of cycles left out still counts as rolling on.
+constexpr std::uint64_t kMissedCyclesPerSecond = 10;
 } // namespace
 
 double BeatsSinceStart(std::int32_t bar, std::int32_t beat, double tick, double ticksPerBeat, double beatsPerBar,
@@ -24,7 +26,11 @@ void TransportGrid::begin(const TransportCycle& cycle) {
         const bool stopped = last.rolling && !cycle.rolling;
         const bool masterGone = last.bbt && !cycle.bbt;
         const std::uint64_t expected = last.rolling ? last.frame + last.frames : last.frame;
-        if (stopped || masterGone || cycle.frame != expected) ++epoch_;
+        // Rolling on a little further than one cycle is not a relocation: the server left this
+        // client out of a cycle or two (a busy machine), and the steps go on where it stands.
+        const bool missedCycles = last.rolling && cycle.rolling && cycle.frame > expected &&
+                                  cycle.frame - expected <= std::uint64_t{cycle.frameRate} / kMissedCyclesPerSecond;
+        if (stopped || masterGone || (cycle.frame != expected && !missedCycles)) ++epoch_;
     }
     started_ = true;
     cycle_ = cycle;

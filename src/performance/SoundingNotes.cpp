@@ -11,14 +11,14 @@ void SoundingNotes::sent(const ShortMessage& m, MidiClock::time_point due) {
         return;
     }
     const bool begins = m.status == kNoteOn && m.byte2 > 0;
-    if (!begins) {
-        const bool first = waiting_.empty();
+    if (begins) {
+        showDue(due);
+        show(m);
+    } else {
         waiting_.push_back({m, due});
-        if (first && ChangeWaits) ChangeWaits();
-        return;
     }
-    showDue(due);
-    show(m);
+    // The next change that waits may be another now.
+    if (ChangeWaits) ChangeWaits();
 }
 
 void SoundingNotes::showDue(MidiClock::time_point now) {

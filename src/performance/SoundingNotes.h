@@ -32,7 +32,8 @@ public:
 
     // Runs with the number of each note that began or ended.
     std::function<void(int note)> Changed;
-    // Runs when a timed change begins to wait, for a clock that calls showDue at nextChange().
+    // Runs after every timed message, for a clock that calls showDue at nextChange() and at no
+    // other time (a change shown early with a step's Note On needs no wake of its own).
     std::function<void()> ChangeWaits;
 
 private:

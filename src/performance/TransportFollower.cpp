@@ -42,12 +42,17 @@ std::optional<TransportFollower::Next> TransportFollower::next(MidiClock::time_p
     if (!c.rolling && (!c.starting || handed_)) return std::nullopt;
     const double sinceCycle = c.rolling ? (NsOf(now) - static_cast<double>(state_->cycleStartNs)) / 1e9 : 0.0;
     const double steps = (c.beats + sinceCycle * c.bpm / 60.0) * stepsPerBeat;
-    const auto current = static_cast<std::int64_t>(std::floor(steps));
-    const double intoCurrent = (steps - static_cast<double>(current)) / stepsPerBeat * 60.0 / c.bpm;
-    const bool currentStillHanded =
-        intoCurrent < std::chrono::duration<double>(kLateAllowance).count() && (!handed_ || *handed_ < current);
-    std::int64_t position = currentStillHanded ? current : current + 1;
-    if (handed_) position = std::max(position, *handed_ + 1);
+    // Counting afresh (a start, a relocation, another number of steps a beat): the first step at
+    // or after the position; one under way already is left out rather than played late.
+    std::int64_t position = static_cast<std::int64_t>(std::ceil(steps - 1e-9));
+    if (handed_) {
+        // Going on: a step whose moment passed only just (the window's thread woke late) is still
+        // handed over, and played at once, rather than lost.
+        const auto current = static_cast<std::int64_t>(std::floor(steps));
+        const double intoCurrent = (steps - static_cast<double>(current)) / stepsPerBeat * 60.0 / c.bpm;
+        const bool justPassed = intoCurrent < std::chrono::duration<double>(kLateAllowance).count();
+        position = std::max(justPassed && *handed_ < current ? current : current + 1, *handed_ + 1);
+    }
     // Starting, the step it starts on is due as soon as it rolls.
     return Next{position, c.rolling ? momentOf(position, stepsPerBeat) : now};
 }

@@ -23,8 +23,8 @@ public:
         std::function<void(bool hold)> hold;
         std::function<void(std::uint32_t epoch)> ready;
     };
-    // A step whose moment passed less than this ago is still handed over (late, at once) rather
-    // than lost.
+    // Going on from the step handed over last, a step whose moment passed less than this ago is
+    // still handed over (late, at once) rather than lost.
     static constexpr auto kLateAllowance = std::chrono::milliseconds(20);
 
     explicit TransportFollower(Read read, Starts starts = {}) : read_(std::move(read)), starts_(std::move(starts)) {}

@@ -56,7 +56,7 @@ KeyboardView::KeyboardView(PanelWindow& window, Panel& panel, Keyboard& keyboard
     dueChange_.setSingleShot(true);
     dueChange_.setTimerType(Qt::PreciseTimer);
     connect(&dueChange_, &QTimer::timeout, this, [this] { showDueChanges(); });
-    keyboard_.sounding.ChangeWaits = [this] { showDueChanges(); };
+    keyboard_.sounding.ChangeWaits = [this] { armForDueChange(); };
     keyboard_.NoteOffsetChanged = [this] {
         refreshNames();
         refreshMarks();
@@ -85,11 +85,18 @@ PianoKey* KeyboardView::key(int keyOffset) const {
 }
 
 void KeyboardView::showDueChanges() {
+    keyboard_.sounding.showDue(std::chrono::steady_clock::now());
+    armForDueChange();
+}
+
+void KeyboardView::armForDueChange() {
     using namespace std::chrono;
-    const auto now = steady_clock::now();
-    keyboard_.sounding.showDue(now);
-    if (const auto next = keyboard_.sounding.nextChange())
-        dueChange_.start(std::max(ceil<milliseconds>(*next - now), milliseconds(0)));
+    const auto next = keyboard_.sounding.nextChange();
+    if (!next) {
+        dueChange_.stop();
+        return;
+    }
+    dueChange_.start(std::max(ceil<milliseconds>(*next - steady_clock::now()), milliseconds(0)));
 }
 
 void KeyboardView::fillMenu(QMenu& menu) {

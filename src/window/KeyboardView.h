@@ -53,6 +53,7 @@ private:
     void refreshBar();
     // Shows the timed note changes that are due and waits for the next one.
     void showDueChanges();
+    void armForDueChange();
 
     PanelWindow& window_;
     Keyboard& keyboard_;

@@ -126,6 +126,21 @@ TEST(TransportGrid, AStopOrARelocationDropsTheStepsHandedOverBeforeItAndEndsTheN
     }
 }
 
+// A busy machine: the server leaves the client out of a few cycles; the transport rolled on, and
+// the note under way keeps its length.
+TEST(TransportGrid, CyclesLeftOutAreNoRelocation) {
+    TransportGrid grid;
+    grid.begin(Rolling(120, 93)); // step 1 starts at frame 12000, in cycle 93
+    const auto on = grid.place(Start(1), 0);
+    ASSERT_EQ(on.kind, Kind::At);
+    grid.written(Start(1), on.offset);
+    grid.begin(Rolling(120, 97)); // cycles 94 to 96 left out
+    EXPECT_EQ(grid.epoch(), 0u);
+    EXPECT_EQ(grid.place(End(1), 0).kind, Kind::Wait);
+    grid.begin(Rolling(120, 97 + 48000 / kFrames)); // a second further: relocated
+    EXPECT_EQ(grid.epoch(), 1u);
+}
+
 TEST(TransportGrid, ALateStepPlaysAtOnceWhileTheTransportIsInsideItAndNeverAfter) {
     TransportGrid grid;
     grid.begin(Rolling(120, 100)); // frame 12800: 16.7 ms into step 1

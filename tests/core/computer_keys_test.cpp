@@ -175,6 +175,24 @@ TEST(SoundingNotes, NoteOnWithVelocityZeroEndsANoteAndEachChangeIsToldOnce) {
     EXPECT_EQ(told, (std::vector<int>{60, 60}));
 }
 
+// The order in which the sounding notes began, each note once: a Note On of a sounding note leaves
+// it in its place; a note that ended and began again is the newest.
+TEST(SoundingNotes, KeepTheOrderInWhichTheyBegan) {
+    SoundingNotes notes;
+    for (const ShortMessage m : {ShortMessage{On, 60, 64},
+                                 {On, 48, 64},
+                                 {On, 60, 64},
+                                 {On, 72, 64},
+                                 {Off, 48, 64},
+                                 {On, 48, 64},
+                                 {On, 30, 0},
+                                 {On, 72, 64}})
+        notes.sent(m);
+    EXPECT_EQ(notes.inOrderOfBeginning(), (std::vector<int>{60, 72, 48}));
+    notes.sent({176, kAllNotesOff, 0});
+    EXPECT_TRUE(notes.inOrderOfBeginning().empty());
+}
+
 TEST(NoteNames, NamesCarryTheNoteAndItsNumber) {
     const std::pair<std::int64_t, const char*> names[] = {
         {60, "C4 (60)"},

@@ -94,6 +94,14 @@ private:
 
     // Takes what changed since the panel was last known into the gesture's step.
     void absorb();
+    // The same, when the gesture's own control changed: what the toolkit did for the gesture.
+    void absorbOwn();
+    // Before a step begins: what changed since the panel was last known goes into the gesture
+    // still under way, or else, taken outside any gesture (assistive technology setting a value, a
+    // drag that went on after its step was undone), becomes a step of its own.
+    void settle();
+    // The first control of a change the panel took outside any gesture; none when there is none.
+    std::optional<std::string_view> outsideChange(const PatchSnapshot& now) const;
     // A step for what an operation did, from the panel as it was last known to the panel now.
     void commit(std::string label, std::optional<OriginChange> origin = std::nullopt);
     void setPanel(const PatchRecord& patch);
@@ -124,7 +132,8 @@ private:
     PatchSnapshot known_; // the panel after the last step done or undone
     std::optional<Gesture> gesture_;
     bool comparing_ = false;
-    PatchSnapshot edited_; // while comparing
+    PatchSnapshot edited_;   // while comparing
+    PatchSnapshot compared_; // the stored patch as the comparison set it
     int origin_ = 0;
 };
 

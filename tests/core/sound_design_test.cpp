@@ -213,6 +213,60 @@ TEST(SoundDesignTest, EachGestureUndoesToThePanelBeforeItAndRedoesAsItWas) {
     }
 }
 
+// A change the panel takes outside any gesture falls out of no step: assistive technology setting
+// a value, or a drag that goes on after Ctrl+Z took back its step, becomes a step of its own
+// before the next step begins, so undoing that next step gives the panel as it was.
+TEST(SoundDesignTest, AChangeOutsideAGestureIsAStepOfItsOwn) {
+    struct Case {
+        const char* what;
+        std::function<void(DesignRig&)> change; // ends with sResonance at 77
+        const char* label;
+        std::function<void(DesignRig&)> next; // a step that begins after it
+    };
+    const auto assistant = [](DesignRig& r) { r.panel.slider("sResonance").userMove(77, SliderInput::KeysOrWheel); };
+    const auto dragOnAfterUndo = [](DesignRig& r) {
+        r.design.Touching("sResonance", Touch::Held);
+        r.panel.slider("sResonance").userMove(30, SliderInput::Mouse);
+        r.design.Touched();
+        r.design.Undo(); // Ctrl+Z mid-drag; the hand stays on the slider
+        for (int v : {50, 77}) {
+            r.panel.slider("sResonance").userMove(v, SliderInput::Mouse);
+            r.design.Touched();
+        }
+        r.design.TouchEnded();
+        r.design.Touched();
+    };
+    const auto afterADrag = [](DesignRig& r) {
+        r.drag("sDetune2", {80});
+        r.panel.slider("sResonance").userMove(77, SliderInput::KeysOrWheel);
+    };
+    const Case cases[] = {
+        {"assistive technology, then Randomize", assistant, "Filter Resonance", [](DesignRig& r) { r.randomize(); }},
+        {"assistive technology, then Mutate", assistant, "Filter Resonance", [](DesignRig& r) { r.design.Mutate(); }},
+        {"assistive technology, then a drag", assistant, "Filter Resonance", [](DesignRig& r) { r.drag("sA2", {90}); }},
+        {"assistive technology, then a Recall", assistant, "Filter Resonance", [](DesignRig& r) { r.recall(3); }},
+        {"a drag that goes on after Ctrl+Z", dragOnAfterUndo, "Filter Resonance", [](DesignRig& r) { r.randomize(); }},
+        {"assistive technology after a drag", afterADrag, "Filter Resonance", [](DesignRig& r) { r.randomize(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DesignRig rig;
+        const int resonance = rig.value("sResonance");
+        c.change(rig);
+        const PatchSnapshot changed = rig.patch();
+        ASSERT_EQ(rig.value("sResonance"), 77);
+        EXPECT_EQ(rig.design.UndoLabel().value_or(""), c.label) << "undo names the change it will take back";
+        c.next(rig);
+        rig.design.Undo();
+        EXPECT_TRUE(SamePatch(rig.patch(), changed)) << "the next step undoes to the changed panel";
+        EXPECT_EQ(rig.design.UndoLabel().value_or(""), c.label);
+        rig.design.Undo();
+        EXPECT_EQ(rig.value("sResonance"), resonance) << "the change undoes on its own";
+        rig.design.Redo();
+        EXPECT_TRUE(SamePatch(rig.patch(), changed));
+    }
+}
+
 TEST(SoundDesignTest, UndoingAGlobalMoveGivesEachOscillatorItsOwnValueBack) {
     DesignRig rig;
     const int global = rig.value("sA");

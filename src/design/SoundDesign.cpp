@@ -192,7 +192,11 @@ PanelOrigin SoundDesign::CaptionState() const {
     return {origin_, name.empty() ? std::nullopt : std::optional(std::move(name)), Changed(), comparing_};
 }
 
-bool SoundDesign::Changed() const { return !SamePatch(SnapshotOf(panel_), memory_.memory()(origin_)); }
+bool SoundDesign::Changed() const {
+    // The memory as it is stored now: another panel on the same bank may have stored into it, and
+    // the bank is read again when it changed, as a Recall does.
+    return !SamePatch(SnapshotOf(panel_), memory_.StoredPatch(origin_));
+}
 
 void SoundDesign::SendWholePatch() { SendAllParameters(panel_, midi_); }
 

@@ -74,8 +74,9 @@ public:
     const Locks& locks() const { return locks_; }
     void SetLocked(std::string_view group, bool locked) { locks_.setLocked(group, locked); }
 
-    // Which memory the panel came from, and whether its 48 values differ from that memory as
-    // stored. A comparison, not a flag: moving a control back clears it.
+    // Which memory the panel came from, and whether its 48 values differ from that memory as it
+    // is stored now, by this panel or another one on the same bank. A comparison, not a flag:
+    // moving a control back clears it.
     int Origin() const { return origin_; }
     bool Changed() const;
     PanelOrigin CaptionState() const;

@@ -346,6 +346,32 @@ TEST(SoundDesignTest, CaptionMarksAPanelThatDiffersFromItsMemory) {
               base + "5: Bass* - waiting for synth");
 }
 
+// Another panel on the same bank stores into the memory this panel came from: the mark compares
+// with that memory as it is stored now, not as this panel last read it.
+TEST(SoundDesignTest, CaptionComparesWithTheMemoryAsAnotherPanelStoredIt) {
+    DesignRig rig;
+    FakePlatform otherPlatform;
+    otherPlatform.folder = rig.folder.path();
+    RecordingPort otherPort;
+    Tambrel other(otherPort, otherPlatform);
+    other.Form_Load(); // the same memory 0 as this panel
+    const std::string base = "Tambrel controller - memory ";
+    auto storeCutoff = [&](int cutoff) {
+        other.panel.slider("sCutoff").setValue(cutoff);
+        other.panel.buttonArray("kMemStore").userClick(0);
+    };
+    ASSERT_EQ(rig.caption(), base + "0");
+    storeCutoff(100);
+    EXPECT_EQ(rig.caption(), base + "0*") << "memory 0 now holds another cutoff";
+    rig.drag("sCutoff", {100});
+    EXPECT_EQ(rig.caption(), base + "0");
+    storeCutoff(9000);
+    EXPECT_EQ(rig.caption(), base + "0*");
+    rig.design.Compare();
+    EXPECT_EQ(rig.value("sCutoff"), 9000) << "compare sets the memory as stored now";
+    EXPECT_EQ(rig.caption(), base + "0 (stored)");
+}
+
 TEST(SoundDesignTest, CompareSetsTheStoredPatchAndBackAndAnEditEndsIt) {
     DesignRig rig;
     const PatchSnapshot stored = rig.patch();

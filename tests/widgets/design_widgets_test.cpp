@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "support/Rig.h"
+#include "support/WindowBack.h"
 #include "window/DesignActions.h"
 #include "window/PanelWindow.h"
 
@@ -76,6 +77,27 @@ TEST_F(DesignWidgetTest, ABoxClickAndANoteOffsetEditUntilEnter) {
     actions.undoAction().trigger();
     EXPECT_EQ(rig.panel.textBox("tNoteOffset").Text(), "0") << "the whole edit is one step";
     EXPECT_EQ(undoText(), "Undo Oscillator #2 Saw");
+}
+
+// Another panel on the same bank stores into the memory this panel came from while the user is
+// over there: back in this window, its caption tells that the panel now differs from that memory.
+TEST_F(DesignWidgetTest, TheCaptionFollowsAnotherPanelsStoreWhenTheWindowIsActiveAgain) {
+    ASSERT_TRUE(GiveBackTheKeys(window));
+    ASSERT_EQ(window.windowTitle().toStdString(), "Tambrel controller - memory 0");
+    FakePlatform otherPlatform;
+    otherPlatform.folder = rig.folder.path();
+    RecordingPort otherPort;
+    Tambrel other(otherPort, otherPlatform);
+    other.Form_Load();
+    QWidget elsewhere; // the other panel's window, where the user stores
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    other.panel.slider("sCutoff").setValue(500);
+    other.panel.buttonArray("kMemStore").userClick(0);
+
+    ASSERT_TRUE(GiveBackTheKeys(window));
+    EXPECT_EQ(window.windowTitle().toStdString(), "Tambrel controller - memory 0*");
 }
 
 TEST_F(DesignWidgetTest, AGroupsMenuOffersItsLock) {

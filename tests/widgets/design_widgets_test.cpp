@@ -100,6 +100,35 @@ TEST_F(DesignWidgetTest, TheCaptionFollowsAnotherPanelsStoreWhenTheWindowIsActiv
     EXPECT_EQ(window.windowTitle().toStdString(), "Tambrel controller - memory 0*");
 }
 
+// "Randomize" keeps its fixed sequence whatever "Mutate" drew before it: on the panel as the
+// program builds it (the random sources the panel makes itself, the window's Ctrl+M and its
+// "Randomize" button), with the toolkit's key and mouse events.
+TEST(PanelAsBuilt, RandomizeAfterMutateGivesTheSamePatchAsWithout) {
+    struct Run {
+        PatchSnapshot mutated;
+        PatchSnapshot randomized;
+    };
+    auto randomizeAfterMutating = [](int mutations) {
+        Rig rig;
+        rig.tambrel.Form_Load();
+        PanelWindow window{rig.panel};
+        DesignActions actions{window, rig.tambrel.design, [] { return OutputState{OutputStatus::Open, "synth"}; }};
+        actions.install();
+        window.show();
+        EXPECT_TRUE(GiveBackTheKeys(window));
+        for (int i = 0; i < mutations; ++i)
+            QTest::keyClick(&window, Qt::Key_M, Qt::ControlModifier);
+        const PatchSnapshot mutated = SnapshotOf(rig.panel);
+        QTest::mouseClick(window.widget("Command1"), Qt::LeftButton);
+        return Run{mutated, SnapshotOf(rig.panel)};
+    };
+    const Run without = randomizeAfterMutating(0);
+    const Run after = randomizeAfterMutating(3);
+    ASSERT_FALSE(SamePatch(after.mutated, without.mutated)) << "Ctrl+M mutated the panel";
+    EXPECT_TRUE(SamePatch(after.randomized, without.randomized));
+    EXPECT_FALSE(SamePatch(without.randomized, without.mutated)) << "Randomize set a sound";
+}
+
 TEST_F(DesignWidgetTest, AGroupsMenuOffersItsLock) {
     auto* frame = widget("Frame21");
     QMenu menu;

@@ -79,9 +79,23 @@ void SoundDesign::absorbOwn() {
     if (gesture_ && Differs(known_, SnapshotOf(panel_), gesture_->control)) absorb();
 }
 
+bool SoundDesign::underWay(const PatchSnapshot& now) const {
+    if (!gesture_ || !Differs(known_, now, gesture_->control)) return false;
+    switch (gesture_->touch) {
+    case Touch::Held:
+    case Touch::Text:
+        return gesture_->open; // the hand is still on the control
+    case Touch::Keys:
+        return platform_.Now() - gesture_->last < kKeyRunGap;
+    case Touch::Click:
+        return false; // over once the box has taken it
+    }
+    return false;
+}
+
 void SoundDesign::settle() {
     const PatchSnapshot now = SnapshotOf(panel_);
-    if (gesture_ && gesture_->open && Differs(known_, now, gesture_->control)) return absorb();
+    if (underWay(now)) return absorb();
     const auto outside = outsideChange(now);
     if (!outside) return;
     // What the panel took outside any gesture is a step of its own, so that the steps before it
@@ -94,7 +108,7 @@ void SoundDesign::settle() {
 }
 
 std::optional<std::string_view> SoundDesign::outsideChange(const PatchSnapshot& now) const {
-    if (gesture_ && gesture_->open && Differs(known_, now, gesture_->control)) return std::nullopt;
+    if (underWay(now)) return std::nullopt;
     // While comparing, the panel shows the stored patch and the edited one stays the known one.
     return FirstDifference(comparing_ ? compared_ : known_, now);
 }

@@ -101,6 +101,9 @@ private:
     // still under way, or else, taken outside any gesture (assistive technology setting a value, a
     // drag that went on after its step was undone), becomes a step of its own.
     void settle();
+    // Whether the gesture is still under way on its control, which changed since the panel was
+    // last known: a held button or a text edit not yet ended, a key run within its second.
+    bool underWay(const PatchSnapshot& now) const;
     // The first control of a change the panel took outside any gesture; none when there is none.
     std::optional<std::string_view> outsideChange(const PatchSnapshot& now) const;
     // A step for what an operation did, from the panel as it was last known to the panel now.

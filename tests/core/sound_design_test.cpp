@@ -217,14 +217,17 @@ TEST(SoundDesignTest, EachGestureUndoesToThePanelBeforeItAndRedoesAsItWas) {
 // a value, or a drag that goes on after Ctrl+Z took back its step, becomes a step of its own
 // before the next step begins, so undoing that next step gives the panel as it was.
 TEST(SoundDesignTest, AChangeOutsideAGestureIsAStepOfItsOwn) {
+    using Act = std::function<void(DesignRig&)>;
     struct Case {
         const char* what;
-        std::function<void(DesignRig&)> change; // ends with sResonance at 77
+        Act before; // gestures before the change
+        Act change;
         const char* label;
-        std::function<void(DesignRig&)> next; // a step that begins after it
+        Act next; // a step that begins after it
     };
-    const auto assistant = [](DesignRig& r) { r.panel.slider("sResonance").userMove(77, SliderInput::KeysOrWheel); };
-    const auto dragOnAfterUndo = [](DesignRig& r) {
+    const Act nothing = [](DesignRig&) {};
+    const Act assistant = [](DesignRig& r) { r.panel.slider("sResonance").userMove(77, SliderInput::KeysOrWheel); };
+    const Act dragOnAfterUndo = [](DesignRig& r) {
         r.design.Touching("sResonance", Touch::Held);
         r.panel.slider("sResonance").userMove(30, SliderInput::Mouse);
         r.design.Touched();
@@ -236,32 +239,45 @@ TEST(SoundDesignTest, AChangeOutsideAGestureIsAStepOfItsOwn) {
         r.design.TouchEnded();
         r.design.Touched();
     };
-    const auto afterADrag = [](DesignRig& r) {
-        r.drag("sDetune2", {80});
-        r.panel.slider("sResonance").userMove(77, SliderInput::KeysOrWheel);
-    };
+    const Act randomize = [](DesignRig& r) { r.randomize(); };
     const Case cases[] = {
-        {"assistive technology, then Randomize", assistant, "Filter Resonance", [](DesignRig& r) { r.randomize(); }},
-        {"assistive technology, then Mutate", assistant, "Filter Resonance", [](DesignRig& r) { r.design.Mutate(); }},
-        {"assistive technology, then a drag", assistant, "Filter Resonance", [](DesignRig& r) { r.drag("sA2", {90}); }},
-        {"assistive technology, then a Recall", assistant, "Filter Resonance", [](DesignRig& r) { r.recall(3); }},
-        {"a drag that goes on after Ctrl+Z", dragOnAfterUndo, "Filter Resonance", [](DesignRig& r) { r.randomize(); }},
-        {"assistive technology after a drag", afterADrag, "Filter Resonance", [](DesignRig& r) { r.randomize(); }},
+        {"assistive technology, then Randomize", nothing, assistant, "Filter Resonance", randomize},
+        {"assistive technology, then Mutate", nothing, assistant, "Filter Resonance",
+         [](DesignRig& r) { r.design.Mutate(); }},
+        {"assistive technology, then a drag", nothing, assistant, "Filter Resonance",
+         [](DesignRig& r) { r.drag("sA2", {90}); }},
+        {"assistive technology, then a Recall", nothing, assistant, "Filter Resonance",
+         [](DesignRig& r) { r.recall(3); }},
+        {"a drag that goes on after Ctrl+Z", nothing, dragOnAfterUndo, "Filter Resonance", randomize},
+        {"assistive technology after a drag", [](DesignRig& r) { r.drag("sDetune2", {80}); }, assistant,
+         "Filter Resonance", randomize},
+        {"assistive technology after a drag of the same slider", [](DesignRig& r) { r.drag("sResonance", {20}); },
+         assistant, "Filter Resonance", randomize},
+        {"assistive technology a second after a key run on the same slider",
+         [](DesignRig& r) {
+             r.key("sResonance", 1);
+             r.key("sResonance", 1);
+             r.platform.advance(SoundDesign::kKeyRunGap);
+         },
+         assistant, "Filter Resonance", randomize},
+        {"assistive technology after a click on the same box", [](DesignRig& r) { r.click("cSaw2"); },
+         [](DesignRig& r) { r.panel.checkBox("cSaw2").userToggle(); }, "Oscillator #2 Saw", randomize},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DesignRig rig;
-        const int resonance = rig.value("sResonance");
+        c.before(rig);
+        const PatchSnapshot before = rig.patch();
         c.change(rig);
         const PatchSnapshot changed = rig.patch();
-        ASSERT_EQ(rig.value("sResonance"), 77);
+        ASSERT_FALSE(SamePatch(changed, before));
         EXPECT_EQ(rig.design.UndoLabel().value_or(""), c.label) << "undo names the change it will take back";
         c.next(rig);
         rig.design.Undo();
         EXPECT_TRUE(SamePatch(rig.patch(), changed)) << "the next step undoes to the changed panel";
         EXPECT_EQ(rig.design.UndoLabel().value_or(""), c.label);
         rig.design.Undo();
-        EXPECT_EQ(rig.value("sResonance"), resonance) << "the change undoes on its own";
+        EXPECT_TRUE(SamePatch(rig.patch(), before)) << "the change undoes on its own";
         rig.design.Redo();
         EXPECT_TRUE(SamePatch(rig.patch(), changed));
     }

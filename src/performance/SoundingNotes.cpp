@@ -1,5 +1,7 @@
 #include "performance/SoundingNotes.h"
 
+#include <algorithm>
+
 #include "midi/Midi.h"
 #include "midi/Panic.h"
 
@@ -46,6 +48,10 @@ void SoundingNotes::show(const ShortMessage& m) {
 void SoundingNotes::set(int note, bool on) {
     if (note < 0 || note >= kNotes || sounding(note) == on) return;
     notes_.set(static_cast<std::size_t>(note), on);
+    if (on)
+        began_.push_back(note);
+    else
+        began_.erase(std::ranges::find(began_, note));
     if (Changed) Changed(note);
 }
 

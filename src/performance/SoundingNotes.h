@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "midi/MidiPort.h"
 
@@ -29,6 +30,9 @@ public:
 
     bool sounding(int note) const { return note >= 0 && note < kNotes && notes_.test(static_cast<std::size_t>(note)); }
     bool any() const { return notes_.any(); }
+    // The sounding notes' numbers, each once, in the order they began: a note's Note On while it
+    // sounds already leaves it where it was.
+    const std::vector<int>& inOrderOfBeginning() const { return began_; }
 
     // Runs with the number of each note that began or ended.
     std::function<void(int note)> Changed;
@@ -46,6 +50,7 @@ private:
 
     std::bitset<kNotes> notes_;
     std::deque<Waiting> waiting_; // in the order sent, which is the order of their due times
+    std::vector<int> began_;
 };
 
 } // namespace tambrel

@@ -60,6 +60,8 @@ public:
     void send(std::uint32_t message) override;
     // The monitor and the owed Note Offs take a timed message when it is handed to the system.
     void sendAt(std::uint32_t message, MidiClock::time_point due) override;
+    // The input's thru reached the port: recorded as delivered.
+    void passed(std::uint32_t message) override { handedOver(message, true); }
     // After a close the output stays closed: no reconnection follows "Ende".
     void close() override;
 

@@ -18,6 +18,11 @@ std::string SeenPortName(MidiSystemKind kind, std::string_view listed, std::size
 // name never matches another that merely contains it. Empty when no port matches.
 std::optional<PortRef> FindPort(const PortLists& lists, std::string_view wanted);
 
+// Whether a listed port belongs to a panel: the client of that name (or, on JACK, of that name
+// with the number the server appends to a second client of the name). A panel's own output port
+// is never a source of its input: fed back, every message would go round for ever.
+bool IsPanelsPort(std::string_view listed, std::string_view clientName);
+
 // The seen name of a port of the lists.
 std::string SeenPortName(const PortLists& lists, const PortRef& port);
 

@@ -58,8 +58,8 @@ void SoundDesign::Touching(const std::string& control, Touch touch) {
     }
     const auto now = platform_.Now();
     if (gesture_ && gesture_->control == control && gesture_->touch == touch) {
-        const bool goesOn =
-            touch == Touch::Keys ? now - gesture_->last < kKeyRunGap : touch != Touch::Click && gesture_->open;
+        const bool run = touch == Touch::Keys || touch == Touch::Controller;
+        const bool goesOn = run ? now - gesture_->last < kKeyRunGap : touch != Touch::Click && gesture_->open;
         if (goesOn) {
             gesture_->last = now;
             return;

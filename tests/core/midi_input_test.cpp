@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,39 +11,18 @@
 #include "midi/PortNames.h"
 #include "support/FakeInputSystem.h"
 #include "support/FakePortSystem.h"
+#include "support/MidiBytes.h"
 
 namespace tambrel::testing {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-// "90 3C 40" -> the bytes.
-Bytes Hex(const std::string& text) {
-    Bytes bytes;
-    std::istringstream in(text);
-    unsigned byte = 0;
-    while (in >> std::hex >> byte)
-        bytes.push_back(static_cast<std::uint8_t>(byte));
-    return bytes;
-}
-
-std::string HexOf(const std::uint8_t* bytes, std::size_t length) {
-    std::string text;
-    char two[4];
-    for (std::size_t i = 0; i < length; ++i) {
-        std::snprintf(two, sizeof two, "%02X", bytes[i]);
-        text += (i ? " " : "") + std::string(two);
-    }
-    return text;
-}
 
 // The messages that packets of bytes make, one text each.
 std::vector<std::string> Parse(const std::vector<std::string>& packets) {
     MidiParser parser;
     std::vector<std::string> messages;
     for (const auto& packet : packets) {
-        const Bytes bytes = Hex(packet);
-        parser.packet(bytes, [&](const ParsedMessage& m) { messages.push_back(HexOf(m.bytes.data(), m.length)); });
+        const auto bytes = HexBytes(packet);
+        parser.packet(bytes, [&](const ParsedMessage& m) { messages.push_back(HexText(m.bytes.data(), m.length)); });
     }
     return messages;
 }
@@ -85,7 +62,7 @@ struct RecordingSink final : InputReceiver::ThruSink {
     explicit RecordingSink(InputReceiver& r) : receiver(r) {}
     bool write(const InputMessage& message) noexcept override {
         if (full) return false;
-        written.push_back(HexOf(message.bytes.data(), message.length));
+        written.push_back(HexText(message.bytes.data(), message.length));
         InputMessage passed = message;
         passed.passed = true;
         receiver.handOver(passed);
@@ -110,13 +87,13 @@ struct ReceiverRig {
         queue.setFilter(filter);
     }
     void play(const std::string& bytes, bool withSink = true) {
-        const Bytes packet = Hex(bytes);
+        const auto packet = HexBytes(bytes);
         receiver.receive(packet, 1234, 99u, withSink ? &sink : nullptr);
     }
     std::vector<std::string> queued() {
         std::vector<std::string> texts;
         for (const auto& m : queue.takeMessages())
-            texts.push_back(HexOf(m.bytes.data(), m.length) + (m.passed ? " passed" : ""));
+            texts.push_back(HexText(m.bytes.data(), m.length) + (m.passed ? " passed" : ""));
         return texts;
     }
     void setFilter() { queue.setFilter(filter); }

@@ -86,7 +86,7 @@ void InputControl::route(const InputMessage& message) {
     case InputRoute::ThruUnlessLearned:
         if (!message.passed) {
             const auto value = ControllerValueOf(message);
-            if (value && routing_.learned(value->controller)) {
+            if (value && routing_.learned(*value)) {
                 publish();
                 settingsChanged();
                 return;
@@ -154,7 +154,7 @@ void InputControl::choose(const PortRef& source) {
     received();
     endHeldNotes();
     port_.switchTo(source);
-    settingsChanged();
+    if (PortChosen) PortChosen(port_.state().port);
     changed();
 }
 
@@ -164,7 +164,7 @@ void InputControl::chooseNone() {
     port_.switchOff();
     routing_.endLearn();
     publish();
-    settingsChanged();
+    if (PortChosen) PortChosen({});
     changed();
 }
 

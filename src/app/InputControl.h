@@ -58,8 +58,11 @@ public:
 
     // After each change of what the caption, the tips or the menu show.
     std::function<void()> OnChange;
-    // After each change of what is remembered for the next start: the input's name, the
-    // bindings, "Controllers jump", Program Change.
+    // After the user chose an input in the menu: its name, remembered for the next start (empty
+    // for "None").
+    std::function<void(const std::string& portName)> PortChosen;
+    // After each change of the routing that is remembered for the next start: the bindings,
+    // "Controllers jump", Program Change.
     std::function<void()> SettingsChanged;
 
 private:

@@ -82,10 +82,11 @@ bool InputRouting::Learnable(std::string_view control) {
     return RowOf(control) || std::ranges::find(kSequencerModes, control) != kSequencerModes.end();
 }
 
-void InputRouting::bind(const std::string& control, MidiController controller) {
-    if (!Learnable(control)) return;
+bool InputRouting::bind(const std::string& control, MidiController controller) {
+    if (!Learnable(control)) return false;
     std::erase_if(bound_, [&](const Bound& b) { return b.control == control || b.controller == controller; });
     bound_.push_back({control, controller, std::nullopt, std::nullopt, true});
+    return true;
 }
 
 void InputRouting::forget(std::string_view control) {
@@ -114,13 +115,15 @@ void InputRouting::setBindings(const std::vector<Binding>& bindings) {
     }
 }
 
-bool InputRouting::learned(MidiController controller) {
+bool InputRouting::learned(const ControllerValue& value) {
+    const MidiController& controller = value.controller;
     if (!learning_) return false;
     if (controller.kind == MidiController::Kind::ControlChange && controller.number >= kFirstChannelModeController)
         return false;
-    bind(*learning_, controller);
+    const bool bound = bind(*learning_, controller);
     learning_.reset();
-    return true;
+    if (bound) bound_.back().lastKnob = Knob14(value);
+    return bound;
 }
 
 InputRouting::Bound* InputRouting::boundTo(const MidiController& controller) {

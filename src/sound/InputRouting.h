@@ -76,7 +76,8 @@ public:
 
     // Binds `controller` to `control`, each to one only: a controller bound elsewhere moves, and the
     // control's former controller is let go. The control then waits for its controller to pick up.
-    void bind(const std::string& control, MidiController controller);
+    // False for a control that cannot be learned.
+    bool bind(const std::string& control, MidiController controller);
     void forget(std::string_view control);
     std::optional<MidiController> controllerOf(std::string_view control) const;
     std::vector<Binding> bindings() const;
@@ -88,9 +89,10 @@ public:
     void learn(const std::string& control) { learning_ = control; }
     void endLearn() { learning_.reset(); }
     const std::optional<std::string>& learning() const { return learning_; }
-    // A controller that came in while a control learns: bound to it, which ends the wait. False
-    // for a controller that cannot be learned (the channel mode messages, 120 to 127).
-    bool learned(MidiController controller);
+    // A controller's value that came in while a control learns: the controller is bound to it,
+    // which ends the wait, and picks up from that value on. False for a controller that cannot be
+    // learned (the channel mode messages, 120 to 127).
+    bool learned(const ControllerValue& value);
 
     bool controllersJump() const { return jump_; }
     void setControllersJump(bool jump) { jump_ = jump; }

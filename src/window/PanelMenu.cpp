@@ -81,6 +81,7 @@ QMenu* PanelMenu::popup(const QPoint& globalPos) {
 void PanelMenu::fill(QMenu& menu, const QPoint& at) {
     if (actions_.design) actions_.design(menu, at);
     fillOutputs(*menu.addMenu(QString::fromLatin1(kOutputMenu)));
+    if (actions_.inputs) actions_.inputs(*menu.addMenu(QString::fromLatin1(kInputMenu)));
     // The key is named after the tab, not bound to the action: Esc in the open menu closes it.
     connect(menu.addAction(QStringLiteral("Panic: all notes off\tEsc")), &QAction::triggered, this, [this] {
         if (actions_.panic) actions_.panic();

@@ -4,7 +4,6 @@
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
-#include <QSlider>
 #include <QTimer>
 #include <QToolTip>
 
@@ -140,9 +139,9 @@ bool InputActions::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ContextMenu: {
         auto* e = static_cast<QContextMenuEvent*>(event);
         const bool buttonDown = QGuiApplication::mouseButtons() & Qt::RightButton;
-        if (e->reason() == QContextMenuEvent::Mouse && buttonDown && qobject_cast<QSlider*>(widget)) {
-            // Any button's release is the slider's Click (the Click-only sliders send then): the
-            // menu comes after it.
+        if (e->reason() == QContextMenuEvent::Mouse && buttonDown) {
+            // The menu comes after the button's release: on a slider the release is its Click
+            // (the Click-only sliders send then), and it would fall on the menu.
             pending_ = {name, e->globalPos()};
         } else {
             popup(name, e->globalPos());

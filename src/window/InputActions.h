@@ -63,7 +63,7 @@ private:
     const InputRouting& routing_;
     InputMenuActions actions_;
     QPointer<QMenu> menu_;
-    // A slider's menu waits for the right button's release, which the slider takes as its Click.
+    // A control's menu waits for the right button's release, which a slider takes as its Click.
     std::optional<std::pair<std::string, QPoint>> pending_;
 };
 

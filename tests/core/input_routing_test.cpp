@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/InputControl.h"
+#include "design/Caption.h"
 #include "midi/Panic.h"
 #include "support/FakeInputSystem.h"
 #include "support/FakePortSystem.h"
@@ -345,6 +346,15 @@ TEST(InputRouting, AFloodOfMovesOnLearnedKnobsGivesTheLatestValuesAndLosesNoNote
     EXPECT_EQ(sent.size(), static_cast<std::size_t>(notes) + 2);
     EXPECT_EQ(in.panel.slider("sResonance").Value(), 9998 % 128);
     EXPECT_EQ(in.panel.slider("sDetune2").Value(), 9999 % 128);
+}
+
+TEST(InputCaption, TellsOfAnInputWaitedForAndOfAControlThatLearns) {
+    EXPECT_EQ(InputStateText({InputStatus::None, ""}), "");
+    EXPECT_EQ(InputStateText({InputStatus::Open, "keys:out"}), "");
+    EXPECT_EQ(InputStateText({InputStatus::Waiting, "keys:out"}), " - waiting for input keys:out");
+    EXPECT_EQ(LearningText(std::nullopt), "");
+    EXPECT_EQ(LearningText("sCutoff"), " - learning a MIDI controller for Filter Cutoff (Esc ends)");
+    EXPECT_EQ(LearningText("sA"), " - learning a MIDI controller for Attack (Esc ends)");
 }
 
 } // namespace

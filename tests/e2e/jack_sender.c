@@ -7,7 +7,9 @@
  * Registers the MIDI output port "out" and prints "ready" once active. Then reads commands from
  * standard input, one a line:
  *
- *     send OFFSET HEX...                 the bytes as one event at frame OFFSET of the next cycle
+ *     send OFFSET HEX...                 the bytes as one event at frame OFFSET of a cycle: the
+ *                                        sends before the next other command play in one cycle
+ *                                        while their offsets grow, each later one in the next
  *     stream RATE SECONDS STATUS DATA1   RATE events a second for SECONDS, evenly spaced to the
  *                                        frame; the second data byte of each counts 0..127 round
  *     sync                               prints "synced" once every earlier command has played
@@ -112,12 +114,17 @@ static int process(jack_nframes_t nframes, void* arg) {
     uint64_t start = cycle_start_ns();
     /* A command waits while a stream plays, so that the log stays in order. */
     struct command c;
+    long last_offset = -1;
     while (!streaming && jack_ringbuffer_read_space(commands) >= sizeof c) {
         jack_ringbuffer_peek(commands, (char*)&c, sizeof c);
         if (c.kind == 1) {
-            play(buffer, start, c.offset < nframes ? c.offset : nframes - 1, c.bytes, c.size);
+            const jack_nframes_t offset = c.offset < nframes ? c.offset : nframes - 1;
+            if ((long)offset <= last_offset) break; /* the next cycle's */
+            play(buffer, start, offset, c.bytes, c.size);
+            last_offset = (long)offset;
             jack_ringbuffer_read_advance(commands, sizeof c);
-            break; /* one event a cycle, each in a cycle of its own */
+        } else if (last_offset >= 0) {
+            break; /* the sends end this cycle's part */
         } else if (c.kind == 2) {
             streaming = 1;
             stream_interval = (double)sample_rate / c.rate;
@@ -169,12 +176,32 @@ static void drain_log(FILE* out) {
     fflush(out);
 }
 
-static void queue_command(const struct command* c) {
+/* The sends read since the last other command: handed over in one write, so that the process
+ * thread sees all of them or none. */
+static struct command batch[64];
+static size_t batched;
+
+static void hand_over(const struct command* c, size_t count) {
     const struct timespec nap = {0, 1000 * 1000};
-    while (jack_ringbuffer_write_space(commands) < sizeof *c && !server_gone)
+    while (jack_ringbuffer_write_space(commands) < count * sizeof *c && !server_gone)
         nanosleep(&nap, NULL);
     idle = 0;
-    jack_ringbuffer_write(commands, (const char*)c, sizeof *c);
+    jack_ringbuffer_write(commands, (const char*)c, count * sizeof *c);
+}
+
+static void flush_batch(void) {
+    if (batched) hand_over(batch, batched);
+    batched = 0;
+}
+
+static void queue_command(const struct command* c) {
+    if (c->kind == 1) {
+        if (batched == sizeof batch / sizeof batch[0]) flush_batch();
+        batch[batched++] = *c;
+        return;
+    }
+    flush_batch();
+    hand_over(c, 1);
 }
 
 static int hex_bytes(char* text, unsigned char* bytes, uint32_t room) {
@@ -255,6 +282,7 @@ int main(int argc, char** argv) {
         }
         drain_log(out);
     }
+    flush_batch();
     /* Whatever was asked for plays out before the end. */
     const struct timespec nap = {0, 2 * 1000 * 1000};
     while (!idle && !server_gone && !stop_requested)

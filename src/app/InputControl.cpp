@@ -1,6 +1,7 @@
 #include "app/InputControl.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "memory/StoreRecall.h"
 #include "midi/InputReceiver.h"
@@ -16,6 +17,11 @@ constexpr std::uint8_t kNoteOffStatus = 0x80;
 bool IsPatchControl(std::string_view name) { return std::ranges::find(kRecallOrder, name) != kRecallOrder.end(); }
 
 bool IsNoteOn(const InputMessage& m) { return (m.status() & 0xF0u) == kNoteOnStatus && m.bytes[2] > 0; }
+
+std::int64_t SteadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 } // namespace
 
@@ -58,22 +64,25 @@ void InputControl::settingsChanged() const {
     if (SettingsChanged) SettingsChanged();
 }
 
-void InputControl::received() {
+bool InputControl::received() {
     // A Recall lets pending events run, and with them this again: the outer call goes on.
     if (routingNow_) {
         again_ = true;
-        return;
+        return false;
     }
     routingNow_ = true;
     do {
         again_ = false;
         for (const auto& message : queue_.takeMessages())
             route(message);
-        for (const auto& value : queue_.takeControllers())
+        const auto controllers = queue_.takeControllers(Now ? Now() : SteadyNs());
+        halfWaits_ = controllers.halfWaits;
+        for (const auto& value : controllers.values)
             move(value);
     } while (again_);
     routingNow_ = false;
     changed();
+    return halfWaits_;
 }
 
 void InputControl::route(const InputMessage& message) {
@@ -134,7 +143,7 @@ void InputControl::endHeldNotes() {
 void InputControl::bookPassed() {
     for (const auto& message : queue_.takeMessages())
         if (message.passed) thru(message);
-    queue_.takeControllers();
+    queue_.takeControllers(SteadyNs());
 }
 
 void InputControl::inputChanged(InputPort::Change change) {

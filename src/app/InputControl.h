@@ -32,8 +32,9 @@ public:
 
     // After the panel's load: opens the chosen input, if any.
     void start();
-    // The input's thread handed something over: routes everything waiting now.
-    void received();
+    // The input's thread handed something over: routes everything waiting now. True when a
+    // coarse half of a 14-bit pair waits for its fine half: look again in a few milliseconds.
+    bool received();
 
     // The sources' lists as the watch found them.
     void portsChanged(PortLists sources);
@@ -56,6 +57,8 @@ public:
     const InputRouting& routing() const { return routing_; }
     InputPort& port() { return port_; }
 
+    // The steady clock, in nanoseconds, against which a coarse half's wait for its fine half runs.
+    std::function<std::int64_t()> Now;
     // After each change of what the caption, the tips or the menu show.
     std::function<void()> OnChange;
     // After the user chose an input in the menu: its name, remembered for the next start (empty
@@ -87,6 +90,7 @@ private:
     std::shared_ptr<std::bitset<128>> held_;
     bool routingNow_ = false;
     bool again_ = false;
+    bool halfWaits_ = false;
     Handler ende_; // the handler of "Ende" that this one goes before
 };
 

@@ -2,7 +2,7 @@
 
 namespace tambrel {
 
-InputWake::InputWake(InputQueue& queue, std::function<void()> received, QObject* parent)
+InputWake::InputWake(InputQueue& queue, std::function<bool()> received, QObject* parent)
     : QObject(parent), queue_(queue), received_(std::move(received)) {
     later_.setSingleShot(true);
     later_.setTimerType(Qt::PreciseTimer);
@@ -30,7 +30,8 @@ void InputWake::woken() {
 
 void InputWake::take() {
     sinceTaken_.restart();
-    if (received_) received_();
+    const bool again = received_ && received_();
+    if (again && notifier_ && !later_.isActive()) later_.start(kLeastGap);
 }
 
 } // namespace tambrel

@@ -21,14 +21,16 @@ class InputWake final : public QObject {
 public:
     static constexpr std::chrono::milliseconds kLeastGap{5};
 
-    InputWake(InputQueue& queue, std::function<void()> received, QObject* parent = nullptr);
+    // `received` takes what came; true when it wants to look again soon though nothing more comes
+    // (a coarse half waits for its fine half).
+    InputWake(InputQueue& queue, std::function<bool()> received, QObject* parent = nullptr);
 
 private:
     void woken();
     void take();
 
     InputQueue& queue_;
-    std::function<void()> received_;
+    std::function<bool()> received_;
     std::unique_ptr<QSocketNotifier> notifier_; // null where the queue has no handle: then a timer looks
     QTimer later_;
     QElapsedTimer sinceTaken_;

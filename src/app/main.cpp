@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     input.SettingsChanged = [&] { RememberRouting(input.routing()); };
     input.PortChosen = &RememberInput;
     input.start();
-    InputWake inputWake(inputQueue, [&] { input.received(); });
+    InputWake inputWake(inputQueue, [&] { return input.received(); });
     // Watches the sources only once an input is chosen: until then the input costs nothing.
     PortWatch inputWatch(
         [] {

@@ -14,6 +14,7 @@ namespace {
 // A slot holds a controller's value, whether it is a 14-bit one, and whether it is new.
 constexpr std::uint32_t kValueMask = 0x3FFFu;
 constexpr std::uint32_t kWide = 1u << 14;
+constexpr std::uint32_t kCoarseOnly = 1u << 15;
 constexpr std::uint32_t kFresh = 1u << 31;
 
 constexpr std::uint32_t kThruKindsMask = 0xFFu;
@@ -98,6 +99,14 @@ void InputQueue::putController(const ControllerValue& value) noexcept {
     wake();
 }
 
+void InputQueue::putCoarseHalf(const ControllerValue& value, std::int64_t timeNs) noexcept {
+    const std::size_t slot = SlotOf(value.controller);
+    coarseSince_[slot].store(timeNs, std::memory_order_relaxed);
+    const std::uint32_t bits = (static_cast<std::uint32_t>(value.value) & kValueMask) | kWide | kCoarseOnly | kFresh;
+    slots_[slot].store(bits, std::memory_order_seq_cst);
+    wake();
+}
+
 void InputQueue::wake() noexcept {
     // One wake-up until the window's thread acknowledges it, however much comes meanwhile.
     if (wakePending_.exchange(true, std::memory_order_seq_cst)) return;
@@ -130,18 +139,27 @@ std::vector<InputMessage> InputQueue::takeMessages() {
     return messages;
 }
 
-std::vector<ControllerValue> InputQueue::takeControllers() {
-    std::vector<ControllerValue> values;
+InputQueue::Controllers InputQueue::takeControllers(std::int64_t nowNs) {
+    Controllers taken;
     for (std::size_t i = 0; i < kControllerSlots; ++i) {
-        if ((slots_[i].load(std::memory_order_relaxed) & kFresh) == 0) continue;
-        const std::uint32_t slot = slots_[i].exchange(0, std::memory_order_seq_cst);
-        if ((slot & kFresh) == 0) continue;
+        const std::uint32_t seen = slots_[i].load(std::memory_order_seq_cst);
+        if ((seen & kFresh) == 0) continue;
+        if ((seen & kCoarseOnly) && nowNs - coarseSince_[i].load(std::memory_order_relaxed) < kFineHalfWait) {
+            taken.halfWaits = true;
+            continue;
+        }
+        // Exchanged only if unchanged: a fine half that came meanwhile is taken next time.
+        std::uint32_t slot = seen;
+        if (!slots_[i].compare_exchange_strong(slot, 0, std::memory_order_seq_cst)) {
+            taken.halfWaits = true;
+            continue;
+        }
         const MidiController controller = i == kControllerSlots - 1
                                               ? MidiController::PitchBend()
                                               : MidiController::ControlChange(static_cast<int>(i));
-        values.push_back({controller, static_cast<int>(slot & kValueMask), (slot & kWide) ? kTop14 : kTop7});
+        taken.values.push_back({controller, static_cast<int>(slot & kValueMask), (slot & kWide) ? kTop14 : kTop7});
     }
-    return values;
+    return taken;
 }
 
 } // namespace tambrel

@@ -62,6 +62,10 @@ public:
     bool push(const InputMessage& message) noexcept;
     // The latest value of a held-back controller replaces any that was not taken yet.
     void putController(const ControllerValue& value) noexcept;
+    // The coarse half of a 14-bit pair, received at `timeNs`, whose fine half should follow: it
+    // waits for that (which replaces it) up to kFineHalfWait, and is then taken as it is (the fine
+    // half 0). A pair is one value, never a step back to its coarse half alone.
+    void putCoarseHalf(const ControllerValue& value, std::int64_t timeNs) noexcept;
 
     // The window's thread. A handle (a file descriptor) that becomes readable when something was
     // handed over; -1 where the system has none, and the caller then looks now and then.
@@ -70,8 +74,15 @@ public:
     void acknowledgeWake() noexcept;
     // Everything queued now, oldest first.
     std::vector<InputMessage> takeMessages();
-    // The controllers that moved since the last take, each with its latest value.
-    std::vector<ControllerValue> takeControllers();
+    // The controllers that moved since the last take, each with its latest value, as it stands at
+    // `nowNs` on the steady clock.
+    struct Controllers {
+        std::vector<ControllerValue> values;
+        bool halfWaits = false; // a coarse half waits for its fine half: look again soon
+    };
+    Controllers takeControllers(std::int64_t nowNs);
+    // Longer than a JACK cycle, so that a fine half in the next cycle is still in time.
+    static constexpr std::int64_t kFineHalfWait = 30'000'000;
     std::uint64_t lost() const { return lost_.load(std::memory_order_relaxed); }
 
 private:
@@ -80,6 +91,7 @@ private:
     struct Ring;
     std::unique_ptr<Ring> ring_;
     std::array<std::atomic<std::uint32_t>, kControllerSlots> slots_{};
+    std::array<std::atomic<std::int64_t>, kControllerSlots> coarseSince_{}; // of a coarse half that waits
     std::atomic<std::uint64_t> heldBackLow_{0}, heldBackHigh_{0};
     std::atomic<std::uint32_t> pairs_{0};
     std::atomic<std::uint32_t> flags_{0};

@@ -44,7 +44,7 @@ void InputReceiver::dispatch(const ParsedMessage& message, std::int64_t timeNs, 
     if (controller && !filter.learning) {
         const bool heldBack =
             kind == kPitchBendStatus ? filter.pitchBendHeldBack : filter.heldBack.test(message.bytes[1]);
-        if (heldBack) return this->controller(message, filter);
+        if (heldBack) return this->controller(message, filter, timeNs);
     }
     // While a control learns, a controller waits for the window's thread: it may be the one learned.
     const bool passes = filter.thruKinds.test(KindIndex(status)) && !(controller && filter.learning);
@@ -52,7 +52,7 @@ void InputReceiver::dispatch(const ParsedMessage& message, std::int64_t timeNs, 
     queue_.push(input);
 }
 
-void InputReceiver::controller(const ParsedMessage& message, const ThruFilter& filter) noexcept {
+void InputReceiver::controller(const ParsedMessage& message, const ThruFilter& filter, std::int64_t timeNs) noexcept {
     const int data1 = message.bytes[1];
     const int data2 = message.bytes[2];
     if (KindOf(message.status()) == kPitchBendStatus)
@@ -60,9 +60,10 @@ void InputReceiver::controller(const ParsedMessage& message, const ThruFilter& f
     if (data1 < kPairedControllers && filter.pairs.test(static_cast<std::size_t>(data1))) {
         const auto pair = static_cast<std::size_t>(data1);
         coarse_[pair] = static_cast<std::uint8_t>(data2);
-        // A new coarse half starts its value afresh: the fine half that belonged to the old one is 0.
+        // A new coarse half starts its value afresh (the fine half that belonged to the old one is
+        // 0), and its own fine half follows.
         if (fineSeen_.test(pair))
-            return queue_.putController({MidiController::ControlChange(data1), data2 << 7, kTop14});
+            return queue_.putCoarseHalf({MidiController::ControlChange(data1), data2 << 7, kTop14}, timeNs);
         return queue_.putController({MidiController::ControlChange(data1), data2, kTop7});
     }
     const int coarse = data1 - kFineHalfOffset;

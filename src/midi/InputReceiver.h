@@ -59,8 +59,9 @@ private:
     void dispatch(const ParsedMessage& message, std::int64_t timeNs, std::optional<std::uint32_t> frame,
                   const ThruFilter& filter, ThruSink* thru) noexcept;
     void clock(const ParsedMessage& message, std::int64_t timeNs, std::optional<std::uint32_t> frame) noexcept;
-    // A held-back controller's value, with 14-bit pairs joined as they come.
-    void controller(const ParsedMessage& message, const ThruFilter& filter) noexcept;
+    // A held-back controller's value, with 14-bit pairs joined as they come: once a pair's fine
+    // half has been seen, its coarse half waits for the fine half that follows it.
+    void controller(const ParsedMessage& message, const ThruFilter& filter, std::int64_t timeNs) noexcept;
 
     InputQueue& queue_;
     MidiParser parser_;

@@ -119,6 +119,9 @@ TEST(InputReceiver, PassesChannelMessagesStraightThroughOnThePanelsChannelAndQue
     EXPECT_EQ(rig.queued(), (std::vector<std::string>{"93 3C 40", "93 3D 40"}));
 }
 
+// Long after the receiver's packets: nothing waits for anything more.
+constexpr std::int64_t kLater = 1'000'000'000'000;
+
 TEST(InputReceiver, LearnedControllersKeepTheirLatestValueOnlyWithFourteenBitPairsJoined) {
     ReceiverRig rig;
     rig.filter.heldBack.set(74);
@@ -133,24 +136,33 @@ TEST(InputReceiver, LearnedControllersKeepTheirLatestValueOnlyWithFourteenBitPai
         rig.receiver.receive(move, 0, std::nullopt, &rig.sink);
     }
     rig.play("B0 4A 7F");
-    EXPECT_EQ(rig.queue.takeControllers(),
+    EXPECT_EQ(rig.queue.takeControllers(kLater).values,
               (std::vector<ControllerValue>{{MidiController::ControlChange(74), 127, kTop7}}));
     EXPECT_TRUE(rig.queued().empty());
     EXPECT_TRUE(rig.sink.written.empty());
     // A coarse half alone is a 7-bit value until a fine half has been seen; then the pair is one
     // 14-bit value, and a new coarse half starts with the fine half at 0.
     rig.play("B0 01 40");
-    EXPECT_EQ(rig.queue.takeControllers(), (std::vector<ControllerValue>{{MidiController::ControlChange(1), 64, 127}}));
+    EXPECT_EQ(rig.queue.takeControllers(kLater).values,
+              (std::vector<ControllerValue>{{MidiController::ControlChange(1), 64, 127}}));
     rig.play("B0 01 40 21 05");
-    EXPECT_EQ(rig.queue.takeControllers(),
+    EXPECT_EQ(rig.queue.takeControllers(kLater).values,
               (std::vector<ControllerValue>{{MidiController::ControlChange(1), 64 * 128 + 5, kTop14}}));
+    // Now its coarse half waits for the fine half that follows, rather than show a step back, and
+    // comes alone only when none came in time.
+    rig.play("B0 01 40");
+    EXPECT_TRUE(rig.queue.takeControllers(1234).values.empty());
+    EXPECT_TRUE(rig.queue.takeControllers(1234 + InputQueue::kFineHalfWait - 1).halfWaits);
+    rig.play("B0 21 06");
+    EXPECT_EQ(rig.queue.takeControllers(1234).values,
+              (std::vector<ControllerValue>{{MidiController::ControlChange(1), 64 * 128 + 6, kTop14}}));
     rig.play("B0 01 7F");
-    EXPECT_EQ(rig.queue.takeControllers(),
+    EXPECT_EQ(rig.queue.takeControllers(1234 + InputQueue::kFineHalfWait).values,
               (std::vector<ControllerValue>{{MidiController::ControlChange(1), 127 * 128, kTop14}}));
     rig.play("E0 7F 7F");
-    EXPECT_EQ(rig.queue.takeControllers(),
+    EXPECT_EQ(rig.queue.takeControllers(kLater).values,
               (std::vector<ControllerValue>{{MidiController::PitchBend(), 16383, kTop14}}));
-    EXPECT_TRUE(rig.queue.takeControllers().empty()); // taken once
+    EXPECT_TRUE(rig.queue.takeControllers(kLater).values.empty()); // taken once
 }
 
 TEST(InputReceiver, WhileAControlLearnsEveryControllerWaitsInOrderForTheWindowsThread) {
@@ -161,7 +173,7 @@ TEST(InputReceiver, WhileAControlLearnsEveryControllerWaitsInOrderForTheWindowsT
     rig.play("B0 07 64 E0 00 40 B0 4A 10 90 3C 40");
     EXPECT_EQ(rig.sink.written, (std::vector<std::string>{"90 3C 40"}));
     EXPECT_EQ(rig.queued(), (std::vector<std::string>{"B0 07 64", "E0 00 40", "B0 4A 10", "90 3C 40 passed"}));
-    EXPECT_TRUE(rig.queue.takeControllers().empty());
+    EXPECT_TRUE(rig.queue.takeControllers(kLater).values.empty());
 }
 
 TEST(InputReceiver, TimingMessagesGoToTheClocksListenerWithTheirTimeAndFrameAndNowhereElse) {

@@ -7,11 +7,14 @@
  * Registers the MIDI output port "out" and prints "ready" once active. Then reads commands from
  * standard input, one a line:
  *
- *     send OFFSET HEX...                 the bytes as one event at frame OFFSET of a cycle: the
- *                                        sends before the next other command play in one cycle
- *                                        while their offsets grow, each later one in the next
+ *     send OFFSET HEX...                 the bytes as one event at frame OFFSET of a cycle: sends
+ *                                        written together play in one cycle while their offsets
+ *                                        grow, each later one in the next
  *     stream RATE SECONDS STATUS DATA1   RATE events a second for SECONDS, evenly spaced to the
  *                                        frame; the second data byte of each counts 0..127 round
+ *     pairs RATE SECONDS CONTROLLER      the same, as 14-bit pairs of Control Changes on channel 1:
+ *                                        CONTROLLER (coarse half), then CONTROLLER + 32 (fine
+ *                                        half), of a value that counts 0..16383 round, one a pair
  *     sync                               prints "synced" once every earlier command has played
  *
  * Every event written becomes one line of LOGFILE, as tambrel_jack_capture writes them:
@@ -25,6 +28,7 @@
 
 #define _POSIX_C_SOURCE 200809L
 
+#include <poll.h>
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -70,6 +74,8 @@ static double stream_next;     /* the frame of the next event, since the stream 
 static double stream_interval; /* frames between events */
 static uint64_t stream_left;
 static unsigned char stream_status, stream_data1, stream_count;
+static int stream_pairs;      /* the events make 14-bit pairs */
+static unsigned stream_value; /* of the pairs: the value the next pair sends */
 static uint64_t frames_done;
 
 static uint64_t monotonic_ns(void) {
@@ -133,6 +139,8 @@ static int process(jack_nframes_t nframes, void* arg) {
             stream_status = c.bytes[0];
             stream_data1 = c.bytes[1];
             stream_count = 0;
+            stream_pairs = c.offset == 1;
+            stream_value = 0;
             jack_ringbuffer_read_advance(commands, sizeof c);
         } else {
             synced = 1;
@@ -142,6 +150,12 @@ static int process(jack_nframes_t nframes, void* arg) {
     if (streaming) {
         while (stream_left > 0 && stream_next < (double)(frames_done + nframes)) {
             unsigned char bytes[3] = {stream_status, stream_data1, (unsigned char)(stream_count & 0x7F)};
+            if (stream_pairs) {
+                const int fine = stream_count & 1;
+                bytes[1] = (unsigned char)(stream_data1 + (fine ? 32 : 0));
+                bytes[2] = (unsigned char)(fine ? stream_value & 0x7F : (stream_value >> 7) & 0x7F);
+                if (fine) stream_value = (stream_value + 1) & 0x3FFF;
+            }
             play(buffer, start, (jack_nframes_t)(stream_next - (double)frames_done), bytes, 3);
             ++stream_count;
             --stream_left;
@@ -176,8 +190,8 @@ static void drain_log(FILE* out) {
     fflush(out);
 }
 
-/* The sends read since the last other command: handed over in one write, so that the process
- * thread sees all of them or none. */
+/* The sends read since the last other command, while more was written with them: handed over
+ * in one write, so that the process thread sees all of them or none. */
 static struct command batch[64];
 static size_t batched;
 
@@ -251,6 +265,8 @@ int main(int argc, char** argv) {
     printf("ready\n");
     fflush(stdout);
 
+    /* Unbuffered, so that what waits to be read is what the pipe holds. */
+    setvbuf(stdin, NULL, _IONBF, 0);
     char line[512];
     while (!stop_requested && !server_gone && fgets(line, sizeof line, stdin)) {
         struct command c;
@@ -259,15 +275,29 @@ int main(int argc, char** argv) {
         char* word = strtok_r(line, " \t\n", &rest);
         if (!word) continue;
         if (strcmp(word, "send") == 0) {
+            const char* offset = strtok_r(NULL, " \t\n", &rest);
+            if (!offset) continue;
             c.kind = 1;
-            c.offset = (uint32_t)strtoul(strtok_r(NULL, " \t\n", &rest), NULL, 10);
+            c.offset = (uint32_t)strtoul(offset, NULL, 10);
             c.size = (uint32_t)hex_bytes(rest, c.bytes, sizeof c.bytes);
             if (c.size > 0) queue_command(&c);
-        } else if (strcmp(word, "stream") == 0) {
+        } else if (strcmp(word, "stream") == 0 || strcmp(word, "pairs") == 0) {
+            const int pairs = strcmp(word, "pairs") == 0;
+            const char* rate = strtok_r(NULL, " \t\n", &rest);
+            const char* seconds = rate ? strtok_r(NULL, " \t\n", &rest) : NULL;
+            if (!seconds) continue;
             c.kind = 2;
-            c.rate = strtod(strtok_r(NULL, " \t\n", &rest), NULL);
-            c.seconds = strtod(strtok_r(NULL, " \t\n", &rest), NULL);
-            c.size = (uint32_t)hex_bytes(rest, c.bytes, 2);
+            c.rate = strtod(rate, NULL);
+            c.seconds = strtod(seconds, NULL);
+            if (pairs) {
+                const char* controller = strtok_r(NULL, " \t\n", &rest);
+                c.offset = 1;
+                c.bytes[0] = 0xB0;
+                c.bytes[1] = (unsigned char)(controller ? strtoul(controller, NULL, 10) & 0x1F : 0);
+                c.size = 2;
+            } else {
+                c.size = (uint32_t)hex_bytes(rest, c.bytes, 2);
+            }
             if (c.rate > 0 && c.size == 2) queue_command(&c);
         } else if (strcmp(word, "sync") == 0) {
             c.kind = 3;
@@ -280,6 +310,8 @@ int main(int argc, char** argv) {
             printf("synced\n");
             fflush(stdout);
         }
+        struct pollfd input = {0, POLLIN, 0};
+        if (poll(&input, 1, 0) <= 0) flush_batch(); /* nothing written with it: it plays now */
         drain_log(out);
     }
     flush_batch();

@@ -25,13 +25,7 @@ QString SwitchWord(bool on) { return on ? QStringLiteral("true") : QStringLitera
 
 } // namespace
 
-OutputChoice RememberedInput() {
-    const QVariant value = RememberedSetting(kPortKey);
-    if (value.typeId() != QMetaType::QString) return {};
-    const std::string name = value.toString().trimmed().toStdString();
-    if (name.empty()) return {};
-    return {name, std::nullopt};
-}
+OutputChoice RememberedInput() { return RememberedPortName(kPortKey); }
 
 void RememberInput(const std::string& portName) { RememberSetting(kPortKey, QString::fromStdString(portName)); }
 

@@ -1,5 +1,8 @@
 #include "midi/InputReceiver.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace tambrel {
 
 namespace {
@@ -10,6 +13,15 @@ constexpr std::uint8_t kPitchBendStatus = 0xE0;
 std::uint8_t KindOf(std::uint8_t status) { return static_cast<std::uint8_t>(status & 0xF0u); }
 
 std::size_t KindIndex(std::uint8_t status) { return static_cast<std::size_t>((status >> 4) & 0x07u); }
+
+struct ClockRow {
+    std::uint8_t status;
+    ClockMessage::Kind kind;
+};
+constexpr ClockRow kClockMessages[] = {
+    {0xF8, ClockMessage::Kind::Tick}, {0xFA, ClockMessage::Kind::Start},        {0xFB, ClockMessage::Kind::Continue},
+    {0xFC, ClockMessage::Kind::Stop}, {0xF2, ClockMessage::Kind::SongPosition},
+};
 
 } // namespace
 
@@ -79,26 +91,11 @@ void InputReceiver::clock(const ParsedMessage& message, std::int64_t timeNs,
                           std::optional<std::uint32_t> frame) noexcept {
     MidiClockListener* listener = clock_.load(std::memory_order_acquire);
     if (!listener) return;
-    ClockMessage clock{ClockMessage::Kind::Tick, 0, timeNs, frame};
-    switch (message.status()) {
-    case 0xF8:
-        break;
-    case 0xFA:
-        clock.kind = ClockMessage::Kind::Start;
-        break;
-    case 0xFB:
-        clock.kind = ClockMessage::Kind::Continue;
-        break;
-    case 0xFC:
-        clock.kind = ClockMessage::Kind::Stop;
-        break;
-    case 0xF2:
-        clock.kind = ClockMessage::Kind::SongPosition;
-        clock.songPosition = message.bytes[1] | (message.bytes[2] << 7);
-        break;
-    default: // Active Sensing, Reset, MIDI Time Code, Song Select, Tune Request: not the clock's
-        return;
-    }
+    // Active Sensing, Reset, MIDI Time Code, Song Select, Tune Request are not the clock's.
+    const auto row = std::ranges::find(kClockMessages, message.status(), &ClockRow::status);
+    if (row == std::end(kClockMessages)) return;
+    ClockMessage clock{row->kind, 0, timeNs, frame};
+    if (row->kind == ClockMessage::Kind::SongPosition) clock.songPosition = message.bytes[1] | (message.bytes[2] << 7);
     listener->clockReceived(clock);
 }
 

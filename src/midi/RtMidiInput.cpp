@@ -76,18 +76,12 @@ bool RtMidiInput::openRtMidi(const PortRef& source) {
     try {
         auto in = std::make_unique<RtMidiIn>(api, clientName_);
         in->setErrorCallback(&rtmidi::IgnoreRtMidiError, nullptr);
-        // The port may have moved in the list since it was listed: its name decides.
-        const unsigned count = in->getPortCount();
-        unsigned index = count;
-        if (source.index < count && in->getPortName(static_cast<unsigned>(source.index)) == source.name)
-            index = static_cast<unsigned>(source.index);
-        for (unsigned i = 0; i < count && index == count; ++i)
-            if (in->getPortName(i) == source.name) index = i;
-        if (index == count) return false;
+        const auto index = rtmidi::PortIndexNow(*in, source);
+        if (!index) return false;
         // SysEx and Active Sensing are of no use to the panel; the clock's messages are.
         in->ignoreTypes(true, false, true);
         in->setCallback(&Received, this);
-        in->openPort(index, kInputPortName);
+        in->openPort(*index, kInputPortName);
         if (!in->isPortOpen()) return false;
         in_ = std::move(in);
         return true;

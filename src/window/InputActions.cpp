@@ -8,13 +8,13 @@
 #include <QToolTip>
 
 #include "panel/Layout.h"
+#include "window/PortMenu.h"
 
 namespace tambrel {
 
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-QString MenuText(const std::string& s) { return Q(s).replace('&', QStringLiteral("&&")); }
 
 } // namespace
 
@@ -38,23 +38,9 @@ void InputActions::fill(QMenu& inputs) {
     connect(none, &QAction::triggered, this, [this] {
         if (actions_.chooseNone) actions_.chooseNone();
     });
-    int systemsWithPorts = 0;
-    for (const auto& system : lists)
-        systemsWithPorts += system.ports.empty() ? 0 : 1;
-    for (std::size_t s = 0; s < lists.size(); ++s) {
-        const auto& system = lists[s];
-        if (system.ports.empty()) continue;
-        if (systemsWithPorts > 1) inputs.addSection(Q(system.system));
-        for (std::size_t i = 0; i < system.ports.size(); ++i) {
-            const PortRef port{s, i, system.ports[i]};
-            auto* action = inputs.addAction(MenuText(port.name));
-            action->setCheckable(true);
-            action->setChecked(current && current->system == s && current->name == port.name);
-            connect(action, &QAction::triggered, this, [this, port] {
-                if (actions_.choose) actions_.choose(port);
-            });
-        }
-    }
+    const int systemsWithPorts = AddPortEntries(inputs, lists, current, this, [this](const PortRef& port) {
+        if (actions_.choose) actions_.choose(port);
+    });
     // The port waited for is not listed: it shows as chosen all the same.
     if (state.status == InputStatus::Waiting) {
         auto* waiting = inputs.addAction(MenuText(state.port) + QStringLiteral(" (absent)"));

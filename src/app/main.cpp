@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     MonitorTap tap;
     OutputPort port(midiSystems, &tap);
     port.choose(early.output ? OutputChoice::FromText(*early.output) : RememberedOutput());
+    port.ignorePorts(&IsOwnPort);
     port.openAhead(Tambrel::kOutputDevice);
     // The input shares the output's JACK client; what it receives is handed to the window's thread.
     InputQueue inputQueue;
@@ -124,8 +126,17 @@ int main(int argc, char** argv) {
             QMetaObject::invokeMethod(
                 &window, [&input, lists] { input.portsChanged(lists); }, Qt::QueuedConnection);
         });
+    // The watch reports only changes of the lists: a source that is listed but would not open, or
+    // whose server came back between two looks, is tried again now and then while it is waited for.
+    QTimer inputRetry;
+    inputRetry.setInterval(kWatchInterval);
+    QObject::connect(&inputRetry, &QTimer::timeout, &window, [&] {
+        if (inputPort.state().status == InputStatus::Waiting || !inputSystems.sourceAlive()) input.rescan();
+    });
     auto watchInputs = [&] {
-        if (early.watchPorts && inputPort.chosen()) inputWatch.start(inputPort.ports());
+        if (!early.watchPorts || !inputPort.chosen()) return;
+        inputWatch.start(inputPort.ports());
+        inputRetry.start();
     };
     watchInputs();
     InputActions inputActions(window, input.routing(),

@@ -8,14 +8,7 @@ namespace tambrel {
 
 InputPort::InputPort(InputSystem& system, OwnPort ownPort) : system_(system), ownPort_(std::move(ownPort)) {}
 
-PortLists InputPort::withoutOwnPorts(PortLists lists) const {
-    if (ownPort_)
-        for (auto& system : lists)
-            std::erase_if(system.ports, [this](const std::string& name) { return ownPort_(name); });
-    return lists;
-}
-
-PortLists InputPort::listed() { return withoutOwnPorts(system_.listSources()); }
+PortLists InputPort::listed() { return WithoutPorts(system_.listSources(), ownPort_); }
 
 const PortLists& InputPort::ports() {
     if (!everListed_) {
@@ -52,7 +45,7 @@ bool InputPort::openAwaited() {
 }
 
 InputPort::Change InputPort::portsChanged(PortLists sources) {
-    lists_ = withoutOwnPorts(std::move(sources));
+    lists_ = WithoutPorts(std::move(sources), ownPort_);
     everListed_ = true;
     if (closed_ || state_.status == InputStatus::None) return Change::None;
     if (current_) {

@@ -59,7 +59,6 @@ public:
     const std::optional<PortRef>& current() const { return current_; }
 
 private:
-    PortLists withoutOwnPorts(PortLists lists) const;
     PortLists listed();
     // The source to open while waiting: the awaited name, or port n while a number is awaited.
     std::optional<PortRef> awaited() const;

@@ -59,7 +59,7 @@ bool OutputPort::open(int deviceId) {
 bool OutputPort::connect(int deviceId) {
     started_ = true;
     closed_ = false;
-    lists_ = system_.listPorts();
+    lists_ = WithoutPorts(system_.listPorts(), own_);
     if (!choice_.name.empty()) {
         auto port = FindPort(lists_, choice_.name);
         if (!port || !openRef(*port)) await(choice_.name);
@@ -100,7 +100,7 @@ void OutputPort::close() {
 
 bool OutputPort::portsChanged(PortLists lists) {
     const bool appeared = SystemAppeared(lists_, lists);
-    lists_ = std::move(lists);
+    lists_ = WithoutPorts(std::move(lists), own_);
     bool reopened = false;
     if (started_ && !closed_) {
         if (current_) {

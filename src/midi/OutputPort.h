@@ -50,6 +50,9 @@ public:
 
     // Set before MidiOpen.
     void choose(OutputChoice choice) { choice_ = std::move(choice); }
+    // Ports never to be listed or opened: the panel's own input, which its output fed back into
+    // would loop. Set before MidiOpen.
+    void ignorePorts(std::function<bool(std::string_view listedName)> own) { own_ = std::move(own); }
 
     // Starts connecting to the MIDI systems and opening device `deviceId` (or the chosen port) on
     // a thread of its own, so that the connection, most of the panel's start, happens while the
@@ -97,6 +100,7 @@ private:
     PortSystem& system_;
     MonitorTap* tap_;
     OutputChoice choice_;
+    std::function<bool(std::string_view)> own_;
     PortLists lists_;
     std::optional<PortRef> current_;
     OutputState state_;

@@ -104,6 +104,13 @@ bool IsPanelsPort(std::string_view listed, std::string_view clientName) {
     return true;
 }
 
+PortLists WithoutPorts(PortLists lists, const std::function<bool(std::string_view listedName)>& drop) {
+    if (drop)
+        for (auto& system : lists)
+            std::erase_if(system.ports, [&](const std::string& name) { return drop(name); });
+    return lists;
+}
+
 std::string SeenPortName(const PortLists& lists, const PortRef& port) {
     if (port.system >= lists.size()) return port.name;
     return SeenPortName(lists[port.system].kind, port.name, port.index);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ std::optional<PortRef> FindPort(const PortLists& lists, std::string_view wanted)
 // with the number the server appends to a second client of the name). A panel's own output port
 // is never a source of its input: fed back, every message would go round for ever.
 bool IsPanelsPort(std::string_view listed, std::string_view clientName);
+
+// The lists without the ports for which `drop` answers true (none without it).
+PortLists WithoutPorts(PortLists lists, const std::function<bool(std::string_view listedName)>& drop);
 
 // The seen name of a port of the lists.
 std::string SeenPortName(const PortLists& lists, const PortRef& port);

@@ -8,6 +8,7 @@
 #include "midi/InputQueue.h"
 #include "midi/InputReceiver.h"
 #include "midi/MidiParser.h"
+#include "midi/OutputPort.h"
 #include "midi/PortNames.h"
 #include "support/FakeInputSystem.h"
 #include "support/FakePortSystem.h"
@@ -284,6 +285,18 @@ TEST(InputPort, TheMenusChoicesAndANumberFromTheList) {
     later.system.lists = {NoAlsa(), Jack({"keys:out"})};
     EXPECT_EQ(later.port.portsChanged(later.system.lists), InputPort::Change::Reopened);
     EXPECT_EQ(later.port.state(), (InputState{InputStatus::Open, "keys:out"}));
+}
+
+TEST(OutputPort, NeverListsOrOpensThePanelsOwnInputWhichWouldLoop) {
+    FakePortSystem system;
+    system.lists = {NoAlsa(), Jack({"Tambrel controller:in", "e2e:decoy", "e2e:capture"})};
+    OutputPort port(system);
+    port.ignorePorts([](std::string_view name) { return IsPanelsPort(name, "Tambrel controller"); });
+    EXPECT_TRUE(port.open(1));
+    EXPECT_EQ(system.opened, std::vector<std::string>{"e2e:capture"}); // device 1 counts the others only
+    EXPECT_EQ(port.ports()[1].ports, (std::vector<std::string>{"e2e:decoy", "e2e:capture"}));
+    port.portsChanged({NoAlsa(), Jack({"e2e:decoy", "Tambrel controller-01:in", "e2e:capture"})});
+    EXPECT_EQ(port.ports()[1].ports, (std::vector<std::string>{"e2e:decoy", "e2e:capture"}));
 }
 
 TEST(IsPanelsPort, TellsThePanelsClientsOnEverySystem) {

@@ -21,8 +21,8 @@ seconds=${2:-10}
 export E2E_JACK_PERIOD=${E2E_JACK_PERIOD:-128}
 source "$here/../tests/e2e/e2e_lib.sh"
 e2e_setup "$build/bin/tambrel" "$build/bin/tambrel_jack_capture"
-sender_bin=$(readlink -f -- "$build/bin/tambrel_jack_sender")
-[[ -x $sender_bin ]] || e2e_fail "no $build/bin/tambrel_jack_sender"
+sender_bin=$(readlink -f -- "$build/bin/tambrel_jack_player")
+[[ -x $sender_bin ]] || e2e_fail "no $build/bin/tambrel_jack_player"
 ticks=$(getconf CLK_TCK)
 frame_ns=$((1000000000 / 48000))
 

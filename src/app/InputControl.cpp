@@ -34,13 +34,13 @@ InputControl::InputControl(Tambrel& tambrel, InputPort& port, InputQueue& queue)
         if (noteOff && m.byte1 >= 0 && m.byte1 < 128) held->reset(static_cast<std::size_t>(m.byte1));
         if (m.status == kControlChange && m.byte1 == kAllNotesOff) held->reset();
     });
-    // "Ende": the input stops first, so that no note of it begins after the panel's last Note Offs.
+    // "Ende": the input stops first, so that no note of it begins after the panel's last Note Offs;
+    // those of the notes it left on come with the panel's own, in the order they began.
     auto& ende = tambrel_.panel.button("kEnde");
     ende_ = ende.Click;
     ende.Click = [this] {
         bookPassed();
         port_.close();
-        endHeldNotes();
         if (ende_) ende_();
     };
     publish();

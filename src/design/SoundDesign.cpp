@@ -50,7 +50,7 @@ void SoundDesign::Started() {
 }
 
 void SoundDesign::Touching(const std::string& control, Touch touch) {
-    absorb();
+    settle();
     if (comparing_) {
         leaveComparison();
         gesture_.reset();
@@ -68,11 +68,50 @@ void SoundDesign::Touching(const std::string& control, Touch touch) {
     gesture_ = Gesture{control, touch, now};
 }
 
-void SoundDesign::Touched() { absorb(); }
+void SoundDesign::Touched() { absorbOwn(); }
 
 void SoundDesign::TouchEnded() {
-    absorb();
+    absorbOwn();
     if (gesture_) gesture_->open = false;
+}
+
+void SoundDesign::absorbOwn() {
+    if (gesture_ && Differs(known_, SnapshotOf(panel_), gesture_->control)) absorb();
+}
+
+bool SoundDesign::underWay(const PatchSnapshot& now) const {
+    if (!gesture_ || !Differs(known_, now, gesture_->control)) return false;
+    switch (gesture_->touch) {
+    case Touch::Held:
+    case Touch::Text:
+        return gesture_->open; // the hand is still on the control
+    case Touch::Keys:
+    case Touch::Controller:
+        return platform_.Now() - gesture_->last < kKeyRunGap;
+    case Touch::Click:
+        return false; // over once the box has taken it
+    }
+    return false;
+}
+
+void SoundDesign::settle() {
+    const PatchSnapshot now = SnapshotOf(panel_);
+    if (underWay(now)) return absorb();
+    const auto outside = outsideChange(now);
+    if (!outside) return;
+    // What the panel took outside any gesture is a step of its own, so that the steps before it
+    // and after it undo to the panel as it was.
+    leaveComparison();
+    gesture_.reset();
+    history_.push({StepLabelOf(std::string(*outside)), known_, now, std::nullopt});
+    known_ = now;
+    changed();
+}
+
+std::optional<std::string_view> SoundDesign::outsideChange(const PatchSnapshot& now) const {
+    if (underWay(now)) return std::nullopt;
+    // While comparing, the panel shows the stored patch and the edited one stays the known one.
+    return FirstDifference(comparing_ ? compared_ : known_, now);
 }
 
 void SoundDesign::absorb() {
@@ -109,7 +148,7 @@ void SoundDesign::setPanel(const PatchRecord& patch) {
 }
 
 void SoundDesign::Undo() {
-    absorb();
+    settle();
     gesture_.reset();
     if (comparing_) return Compare(); // back to the edited panel
     const PatchStep* step = history_.undoStep();
@@ -122,7 +161,7 @@ void SoundDesign::Undo() {
 }
 
 void SoundDesign::Redo() {
-    absorb();
+    settle();
     gesture_.reset();
     const PatchStep* step = history_.redoStep();
     if (!step) return;
@@ -135,18 +174,20 @@ void SoundDesign::Redo() {
 }
 
 std::optional<std::string> SoundDesign::UndoLabel() const {
+    if (const auto outside = outsideChange(SnapshotOf(panel_))) return StepLabelOf(std::string(*outside));
     if (comparing_) return "Compare with memory " + std::to_string(origin_);
     if (const auto* step = history_.undoStep()) return step->label;
     return std::nullopt;
 }
 
 std::optional<std::string> SoundDesign::RedoLabel() const {
+    if (outsideChange(SnapshotOf(panel_))) return std::nullopt; // it becomes the newest step
     if (const auto* step = history_.redoStep()) return step->label;
     return std::nullopt;
 }
 
 void SoundDesign::Compare() {
-    absorb();
+    settle();
     gesture_.reset();
     if (comparing_) {
         comparing_ = false;
@@ -156,6 +197,7 @@ void SoundDesign::Compare() {
         comparing_ = true;
         const PatchRecord stored = memory_.StoredPatch(origin_);
         SetPanelAsRecallDoes(panel_, midi_, stored); // the edited panel stays the known one
+        compared_ = SnapshotOf(panel_);
     }
     changed();
 }
@@ -165,7 +207,11 @@ PanelOrigin SoundDesign::CaptionState() const {
     return {origin_, name.empty() ? std::nullopt : std::optional(std::move(name)), Changed(), comparing_};
 }
 
-bool SoundDesign::Changed() const { return !SamePatch(SnapshotOf(panel_), memory_.memory()(origin_)); }
+bool SoundDesign::Changed() const {
+    // The memory as it is stored now: another panel on the same bank may have stored into it, and
+    // the bank is read again when it changed, as a Recall does.
+    return !SamePatch(SnapshotOf(panel_), memory_.StoredPatch(origin_));
+}
 
 void SoundDesign::SendWholePatch() { SendAllParameters(panel_, midi_); }
 
@@ -185,14 +231,14 @@ void SoundDesign::keepingLocked(const std::function<void()>& set) {
 void SoundDesign::Import(const PatchRecord& patch) { stepTo(patch, "Import patch"); }
 
 void SoundDesign::stepTo(const PatchRecord& patch, std::string label) {
-    absorb();
+    settle();
     leaveComparison();
     SetPanelAsRecallDoes(panel_, midi_, patch);
     commit(std::move(label));
 }
 
 void SoundDesign::Recall(int index, const IndexHandler& recall) {
-    absorb();
+    settle();
     gesture_.reset();
     leaveComparison();
     const int before = origin_;
@@ -202,7 +248,7 @@ void SoundDesign::Recall(int index, const IndexHandler& recall) {
 }
 
 void SoundDesign::Store(int index, const IndexHandler& store) {
-    absorb();
+    settle();
     gesture_.reset();
     const bool wasComparing = std::exchange(comparing_, false);
     const int compared = origin_;
@@ -214,7 +260,7 @@ void SoundDesign::Store(int index, const IndexHandler& store) {
 }
 
 void SoundDesign::Randomize(const Handler& randomize) {
-    absorb();
+    settle();
     leaveComparison();
     randomize();
     commit("Randomize");

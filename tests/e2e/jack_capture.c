@@ -1,12 +1,14 @@
 /*
  * tambrel_jack_capture - records the MIDI that reaches two JACK input ports.
  *
- * Usage: jack_capture CLIENT_NAME OUTFILE
+ * Usage: jack_capture CLIENT_NAME OUTFILE [ACTIVATE_AFTER_MS]
  *
  * Registers the MIDI input ports "decoy" and "capture", in that order, so that
  * an RtMidi output started afterwards on a fresh server lists "decoy" as
- * device 0 and "capture" as device 1. Once active it prints "ready" on
- * stdout. Every event received on either port becomes one line of OUTFILE:
+ * device 0 and "capture" as device 1, and prints "registered" on stdout. Once
+ * active it prints "ready". With ACTIVATE_AFTER_MS it waits that long between
+ * the two, as a synthesizer that loads its sounds does: its ports are listed,
+ * but the server refuses connections to them until it is active. Every event received on either port becomes one line of OUTFILE:
  *
  *     <port-name> <monotonic-ns> <bytes as two-digit uppercase hex>
  *
@@ -174,12 +176,21 @@ static int drain(FILE *out)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s CLIENT_NAME OUTFILE\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        fprintf(stderr, "usage: %s CLIENT_NAME OUTFILE [ACTIVATE_AFTER_MS]\n", argv[0]);
         return 2;
     }
     const char *client_name = argv[1];
     const char *out_path = argv[2];
+    long activate_after_ms = 0;
+    if (argc == 4) {
+        char *end;
+        activate_after_ms = strtol(argv[3], &end, 10);
+        if (*end != '\0' || activate_after_ms < 0) {
+            fprintf(stderr, "jack_capture: ACTIVATE_AFTER_MS must be a number of milliseconds\n");
+            return 2;
+        }
+    }
 
     FILE *out = fopen(out_path, "w");
     if (!out) {
@@ -231,6 +242,12 @@ int main(int argc, char **argv)
     jack_set_process_callback(client, process, NULL);
     jack_set_sample_rate_callback(client, on_sample_rate, NULL);
     jack_on_shutdown(client, on_shutdown, NULL);
+
+    printf("registered\n");
+    fflush(stdout);
+    const struct timespec tenth = { 0, 100 * 1000 * 1000 };
+    for (long waited = 0; waited < activate_after_ms && !stop_requested && !server_gone; waited += 100)
+        nanosleep(&tenth, NULL);
 
     if (jack_activate(client) != 0) {
         fprintf(stderr, "jack_capture: cannot activate client\n");

@@ -12,12 +12,12 @@
 #   5. A real peer, jack_midiseq (jackd2), loops a note into the input: its Note Ons come through a
 #      loop apart to the frame.
 #
-# Usage: test_input.sh APP_BINARY CAPTURE_BINARY SENDER_BINARY
+# Usage: test_input.sh APP_BINARY CAPTURE_BINARY PLAYER_BINARY
 
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
-[[ $# -eq 3 && -x $3 ]] || { echo "usage: $0 APP_BINARY CAPTURE_BINARY SENDER_BINARY" >&2; exit 2; }
-SENDER_BIN=$(readlink -f -- "$3")
+[[ $# -eq 3 && -x $3 ]] || { echo "usage: $0 APP_BINARY CAPTURE_BINARY PLAYER_BINARY" >&2; exit 2; }
+PLAYER_BIN=$(readlink -f -- "$3")
 e2e_setup "$1" "$2"
 _e2e_need jack_midiseq
 
@@ -26,7 +26,7 @@ SENDER_PID=""
 start_sender() {
     SENDER_LOG=$E2E_RUN_DIR/sent.txt
     mkfifo "$E2E_RUN_DIR/commands"
-    "$SENDER_BIN" tambrel_send "$SENDER_LOG" <"$E2E_RUN_DIR/commands" >"$E2E_RUN_DIR/sender.out" \
+    "$PLAYER_BIN" tambrel_send "$SENDER_LOG" <"$E2E_RUN_DIR/commands" >"$E2E_RUN_DIR/sender.out" \
         2>"$E2E_RUN_DIR/sender.err" &
     SENDER_PID=$!
     _e2e_register_pid "$SENDER_PID"

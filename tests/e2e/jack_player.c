@@ -1,8 +1,8 @@
 /*
- * tambrel_jack_sender - plays MIDI into a JACK output port, frame by frame, as a musician's
+ * tambrel_jack_player - plays MIDI into a JACK output port, frame by frame, as a musician's
  * master keyboard or a sequencer would, and logs what it played.
  *
- * Usage: jack_sender CLIENT_NAME LOGFILE
+ * Usage: jack_player CLIENT_NAME LOGFILE
  *
  * Registers the MIDI output port "out" and prints "ready" once active. Then reads commands from
  * standard input, one a line:
@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
     }
     FILE* out = fopen(argv[2], "w");
     if (!out) {
-        perror("jack_sender: log file");
+        perror("jack_player: log file");
         return 1;
     }
     struct sigaction sa;
@@ -247,19 +247,19 @@ int main(int argc, char** argv) {
     jack_status_t status;
     client = jack_client_open(argv[1], JackNoStartServer | JackUseExactName, &status);
     if (!client) {
-        fprintf(stderr, "jack_sender: cannot connect to the JACK server (status 0x%x)\n", (unsigned)status);
+        fprintf(stderr, "jack_player: cannot connect to the JACK server (status 0x%x)\n", (unsigned)status);
         return 1;
     }
     sample_rate = jack_get_sample_rate(client);
     port = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     if (!port) {
-        fprintf(stderr, "jack_sender: cannot register port out\n");
+        fprintf(stderr, "jack_player: cannot register port out\n");
         return 1;
     }
     jack_set_process_callback(client, process, NULL);
     jack_on_shutdown(client, on_shutdown, NULL);
     if (jack_activate(client) != 0) {
-        fprintf(stderr, "jack_sender: cannot activate client\n");
+        fprintf(stderr, "jack_player: cannot activate client\n");
         return 1;
     }
     printf("ready\n");
@@ -321,7 +321,7 @@ int main(int argc, char** argv) {
         nanosleep(&nap, NULL);
     if (!server_gone) jack_deactivate(client);
     drain_log(out);
-    if (lost_log) fprintf(stderr, "jack_sender: %lu events were played but not logged\n", lost_log);
+    if (lost_log) fprintf(stderr, "jack_player: %lu events were played but not logged\n", lost_log);
     jack_client_close(client);
     fclose(out);
     return server_gone ? 1 : 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "memory/StoreRecall.h"
 #include "midi/InputReceiver.h"
@@ -81,7 +82,8 @@ bool InputControl::received() {
             move(value);
     } while (again_);
     routingNow_ = false;
-    changed();
+    // Moves tell the caption themselves, through sound design; a learned controller is news here.
+    if (std::exchange(learnedNow_, false)) changed();
     return halfWaits_;
 }
 
@@ -98,6 +100,7 @@ void InputControl::route(const InputMessage& message) {
             if (value && routing_.learned(*value)) {
                 publish();
                 settingsChanged();
+                learnedNow_ = true;
                 return;
             }
             // Held back while a control learned, or learned since the input's thread looked.

@@ -91,6 +91,7 @@ private:
     bool routingNow_ = false;
     bool again_ = false;
     bool halfWaits_ = false;
+    bool learnedNow_ = false;
     Handler ende_; // the handler of "Ende" that this one goes before
 };
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/InputControl.h"
+#include "app/OutputControl.h"
 #include "design/Caption.h"
 #include "midi/Panic.h"
 #include "support/FakeInputSystem.h"
@@ -346,6 +347,40 @@ TEST(InputRouting, AFloodOfMovesOnLearnedKnobsGivesTheLatestValuesAndLosesNoNote
     EXPECT_EQ(sent.size(), static_cast<std::size_t>(notes) + 2);
     EXPECT_EQ(in.panel.slider("sResonance").Value(), 9998 % 128);
     EXPECT_EQ(in.panel.slider("sDetune2").Value(), 9999 % 128);
+}
+
+TEST(InputRouting, TheInputsNotesAreOwedTheirNoteOffsWhenTheOutputComesBack) {
+    TempFolder folder;
+    FakePortSystem outputs;
+    outputs.lists = {NoAlsa(), Jack({"e2e:decoy", "e2e:capture"})};
+    OutputPort output(outputs);
+    FakePlatform platform;
+    platform.folder = folder.path();
+    Tambrel tambrel(output, platform);
+    OutputControl control(output, tambrel.panel, tambrel.midi, {});
+    tambrel.Form_Load();
+    InputQueue queue;
+    InputReceiver receiver(queue);
+    FakeInputSystem inputs(receiver);
+    inputs.lists = {NoAlsa(), Jack({"keys:out"})};
+    InputPort port(inputs);
+    port.choose(OutputChoice::FromText("keys:out"));
+    InputControl input(tambrel, port, queue);
+    input.start();
+    outputs.take("e2e:capture");
+
+    inputs.play(HexBytes("90 3C 40"));
+    input.received();
+    EXPECT_EQ(outputs.take("e2e:capture"), (std::vector<ShortMessage>{{144, 60, 64}}));
+    outputs.serverStops(1);
+    control.portsChanged(outputs.lists);
+    inputs.play(HexBytes("80 3C 40")); // goes nowhere: owed
+    input.received();
+    outputs.lists = {NoAlsa(), Jack({"e2e:decoy", "e2e:capture"})};
+    control.portsChanged(outputs.lists);
+    const auto sent = outputs.take("e2e:capture");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), (ShortMessage{128, 60, 64})); // first, then the whole patch
 }
 
 TEST(InputCaption, TellsOfAnInputWaitedForAndOfAControlThatLearns) {

@@ -39,6 +39,9 @@ public:
     // The same, at `grid` on the grid of a clock the output follows (a step of the JACK transport),
     // foreseen for `due`.
     void MidiSendOnGrid(int Status, int Byte1, int Byte2, MidiClock::time_point due, const GridPoint& grid);
+    // A message of the MIDI input that has reached the wire already, passed straight into the
+    // output's JACK cycle: the port and the observers take note of it as of one sent.
+    void MidiPassed(const ShortMessage& m);
     // After the close nothing more goes out: the application ends right after it.
     void MidiClose();
     void MidiSend(const ShortMessage& m);

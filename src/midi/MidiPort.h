@@ -34,6 +34,9 @@ public:
         (void)grid;
         sendAt(message, due);
     }
+    // A message that reached the wire by another way: the MIDI input's thru, written straight
+    // into the output's JACK cycle. A port that keeps track of what went out takes note of it.
+    virtual void passed(std::uint32_t message) { (void)message; }
     virtual void close() = 0;
 };
 
@@ -68,6 +71,9 @@ public:
         dues.push_back(due);
         grids.push_back(grid);
     }
+    void passed(std::uint32_t message) override {
+        if (openedDevice >= 0) passedOn.push_back(message);
+    }
     void close() override {
         closed = true;
         if (whenClosed) whenClosed();
@@ -85,6 +91,8 @@ public:
     std::vector<MidiClock::time_point> dues;
     // Where each was placed on a followed clock's grid; Kind::None for the others.
     std::vector<GridPoint> grids;
+    // The messages that passed by another way (see MidiPort::passed), in order.
+    std::vector<std::uint32_t> passedOn;
     int openedDevice = -1;
     bool closed = false;
     // Runs at the close, to look at what else had happened by then.

@@ -15,6 +15,23 @@ void MidiClockFollower::received(std::uint8_t status, MidiClock::time_point at, 
     }
 }
 
+void MidiClockFollower::received(const ClockMessage& message) {
+    using Kind = ClockMessage::Kind;
+    struct Row {
+        Kind kind;
+        std::uint8_t status;
+    };
+    static constexpr Row kRows[] = {{Kind::Tick, MidiClockModel::kClock},
+                                    {Kind::Start, MidiClockModel::kStart},
+                                    {Kind::Continue, MidiClockModel::kContinue},
+                                    {Kind::Stop, MidiClockModel::kStop},
+                                    {Kind::SongPosition, MidiClockModel::kSongPosition}};
+    for (const auto& row : kRows)
+        if (row.kind == message.kind)
+            received(row.status, MidiClock::time_point(std::chrono::nanoseconds(message.timeNs)),
+                     static_cast<std::uint16_t>(message.songPosition));
+}
+
 std::optional<FollowedStep> MidiClockFollower::stepDue(MidiClock::time_point now, MidiClock::time_point,
                                                        int stepsPerBeat) {
     stepsPerBeat_ = stepsPerBeat;

@@ -464,7 +464,10 @@ TEST_F(FollowingTest, TheMidiClocksStepsGoOutAtTheirClocksAndAStopEndsTheNoteAtO
     MidiClockFollower midiClock;
     seq().followClock(ClockSource::MidiClock, &midiClock);
     rig.panel.option("oRun").userClick();
-    EXPECT_FALSE(midiClock.leads());
+    // Until a clock comes in the steps stand, the own speed's too.
+    for (int tick = 0; tick < 20; ++tick)
+        rig.panel.timer().tick();
+    EXPECT_TRUE(rig.sent().empty());
     EXPECT_EQ(midiClock.describe(2), "MIDI clock from the input: no clock has come in");
     auto clock = [&](int n, milliseconds apart) {
         for (int i = 0; i < n; ++i) {

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The sequencer following the MIDI clock from its input: Debian's jack_midi_clock makes the clock
+# from the JACK transport (jackd2's jack_transport as the timebase master at 140.625 BPM) and sends
+# it to the panel's input and to the capture's "decoy" port, which records each clock's frame.
+#
+# 1. "Run" with the clock stopped: nothing plays.
+# 2. The transport rolls: Start, then 24 clocks a quarter note; two steps a beat, a step on every
+#    12th clock from the first: steps 1, 2, 4, 5, ... play 60, 62, 48, 72, ... (3 is a rest), each
+#    Note On a fixed distance after its clock's frame (the output's one cycle and 2 ms: the step is
+#    the clock's own moment, the tempo is not guessed), each note 150 ms; before the Start nothing
+#    plays.
+# 3. Stop: the steps stand.
+#
+# Usage: test_sequencer_midi_clock.sh APP_BINARY CAPTURE_BINARY
+
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
+
+key_x() {
+    case $1 in
+    rest) echo 716 ;;
+    *) local o=$1 pc=$(($1 % 12)) w
+       local below=(0 1 1 2 2 3 4 4 5 5 6 6)
+       w=$((o / 12 * 7 + ${below[$pc]}))
+       echo $((23 + 16 * w)) ;;
+    esac
+}
+KEY_Y=394
+LEARN=(142 310)
+IDLE=(206 310)
+RUN=(262 310)
+
+e2e_setup "$@"
+_e2e_need jack_transport jack_midi_clock
+export E2E_JACK_PERIOD=${E2E_JACK_PERIOD:-128}
+E2E_BANK_FILE=$(e2e_fresh_panel_bank)
+e2e_run_start_servers
+
+mkfifo "$E2E_RUN_DIR/transport.fifo"
+jack_transport <"$E2E_RUN_DIR/transport.fifo" >"$E2E_RUN_DIR/transport.log" 2>&1 &
+_e2e_register_pid $!
+exec 7>"$E2E_RUN_DIR/transport.fifo"
+transport() { echo "$*" >&7; }
+transport master
+transport tempo 140.625
+transport locate 0
+jack_midi_clock "$E2E_CAPTURE_CLIENT:decoy" </dev/null >"$E2E_RUN_DIR/midi_clock.log" 2>&1 &
+_e2e_register_pid $!
+sleep 1 # jack_midi_clock registers its port
+
+e2e_run_start_app --clock midi --input jack_midi_clock:mclk_out
+
+e2e_click "${LEARN[@]}"
+for o in 12 14 rest 0 24 12 7 72; do
+    e2e_click "$(key_x $o)" $KEY_Y
+done
+sleep 0.3
+e2e_click "${RUN[@]}"
+sleep 0.5
+transport play
+sleep 2.2
+transport stop
+sleep 0.8
+e2e_click "${IDLE[@]}"
+transport quit
+exec 7>&-
+e2e_run_finish
+
+awk -v rate=48000 -v period="$E2E_JACK_PERIOD" '
+    function fail(msg) { print "FAIL: " msg; bad = 1; exit 1 }
+    function hexnote(h) { return index("0123456789ABCDEF", substr(h, 1, 1)) * 16 + index("0123456789ABCDEF", substr(h, 2, 1)) - 17 }
+    $1 == "decoy" && $3 == "FA" { started = 1; clocks = 0; next }
+    $1 == "decoy" && $3 == "F8" { if (started) { tick[clocks] = $2; clocks++ } next }
+    $1 == "decoy" { next }
+    $1 != "capture" { fail("malformed capture line: " $0) }
+    { n++; status[n] = $3; note[n] = hexnote($4); f[n] = $2 }
+    END {
+        if (bad) exit 1
+        if (!started) fail("jack_midi_clock sent no Start")
+        first = 15 # after the 7 learned notes, on and off
+        split("60 62 48 72 60 55 120 60 62 48 72 60 55 120", want, " ")
+        split("0 1 3 4 5 6 7 8 9 11 12 13 14 15", step, " ")
+        played = (n - first + 1) / 2
+        if (played < 7) fail("the clock played " played " notes, fewer than one round of 7")
+        # The distance from each step s clock (every 12th from the first) to its Note On.
+        for (k = 1; k <= played; k++) {
+            i = first + 2 * (k - 1)
+            if (status[i] != "90" || status[i + 1] != "80" || note[i + 1] != note[i]) fail("message " i " is not a Note On and its Note Off")
+            if (note[i] != want[k]) fail("note " k " is " note[i] ", not " want[k])
+            # Timed on the steady clock: to a frame or two of the cycle clock of JACK.
+            len = f[i + 1] - f[i] - 0.150 * rate
+            if (len > 2 || len < -2) fail("note " k " lasted " f[i + 1] - f[i] " frames, not 150 ms")
+            c = step[k] * 12
+            if (!(c in tick)) fail("no clock " c " for note " k)
+            d = f[i] - tick[c]
+            if (k == 1) d1 = d
+            if (d - d1 > 2 || d1 - d > 2) fail("note " k " came " d " frames after its clock, the first " d1)
+            if (d < 0 || d > 2 * period + 0.003 * rate) fail("note " k " came " d " frames after its clock")
+        }
+        printf "MIDI clock: %d notes, each %d frames (%.2f ms) after its clock, within 2 frames\n", played, d1, d1 * 1000 / rate
+        print "PASS: the steps followed the MIDI clock from the input"
+    }' "$E2E_CAPTURE_FRAMES" || { e2e_capture_messages "$E2E_CAPTURE_FILE" | grep -v ' F8' | head -60; tail -5 "$E2E_RUN_DIR/app.log"; exit 1; }
+exit 0

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "midi/ClockQueue.h"
 #include "midi/MidiClockModel.h"
 #include "midi/TransportGrid.h"
 #include "performance/MidiClockFollower.h"
@@ -497,6 +500,33 @@ TEST_F(FollowingTest, TheMidiClocksStepsGoOutAtTheirClocksAndAStopEndsTheNoteAtO
     clock(24, milliseconds(8));
     EXPECT_EQ(rig.sent(), (Messages{{Off, 62, 64}})); // the steps stand
     EXPECT_EQ(midiClock.describe(2), "MIDI clock from the input: stopped");
+}
+
+// The input's thread hands the timing messages over one by one, in order, and wakes the window's.
+TEST(ClockQueue, HandsTheTimingMessagesOverInOrderAndWakesTheWindowsThread) {
+    ClockQueue queue;
+    EXPECT_FALSE(queue.take());
+    for (int i = 0; i < 3; ++i)
+        queue.clockReceived({i == 0 ? ClockMessage::Kind::Start : ClockMessage::Kind::Tick, 0, 1000 + i, std::nullopt});
+    if (queue.wakeHandle() >= 0) {
+        pollfd fd{queue.wakeHandle(), POLLIN, 0};
+        EXPECT_EQ(poll(&fd, 1, 0), 1);
+    }
+    std::vector<std::int64_t> times;
+    while (const auto m = queue.take())
+        times.push_back(m->timeNs);
+    EXPECT_EQ(times, (std::vector<std::int64_t>{1000, 1001, 1002}));
+    if (queue.wakeHandle() >= 0) {
+        pollfd fd{queue.wakeHandle(), POLLIN, 0};
+        EXPECT_EQ(poll(&fd, 1, 0), 0); // nothing left: no wake
+    }
+    // Beyond its room the newest are lost, never the ones waiting.
+    for (std::size_t i = 0; i < ClockQueue::kCapacity + 5; ++i)
+        queue.clockReceived({ClockMessage::Kind::Tick, 0, static_cast<std::int64_t>(i), std::nullopt});
+    std::size_t taken = 0;
+    while (const auto m = queue.take())
+        EXPECT_EQ(m->timeNs, static_cast<std::int64_t>(taken++));
+    EXPECT_EQ(taken, ClockQueue::kCapacity);
 }
 
 } // namespace

@@ -37,14 +37,16 @@ e2e_run_start_servers
 
 mkfifo "$E2E_RUN_DIR/transport.fifo"
 jack_transport <"$E2E_RUN_DIR/transport.fifo" >"$E2E_RUN_DIR/transport.log" 2>&1 &
-_e2e_register_pid $!
+transport_pid=$!
+_e2e_register_pid "$transport_pid"
 exec 7>"$E2E_RUN_DIR/transport.fifo"
 transport() { echo "$*" >&7; }
 transport master
 transport tempo 140.625
 transport locate 0
 jack_midi_clock "$E2E_CAPTURE_CLIENT:decoy" </dev/null >"$E2E_RUN_DIR/midi_clock.log" 2>&1 &
-_e2e_register_pid $!
+midi_clock_pid=$!
+_e2e_register_pid "$midi_clock_pid"
 sleep 1 # jack_midi_clock registers its port
 
 e2e_run_start_app --clock midi --input jack_midi_clock:mclk_out
@@ -63,6 +65,9 @@ sleep 0.8
 e2e_click "${IDLE[@]}"
 transport quit
 exec 7>&-
+# The server's own clients leave before it does, so that it stops cleanly.
+[[ -n ${midi_clock_pid:-} ]] && _e2e_stop "$midi_clock_pid" TERM 50
+_e2e_stop "$transport_pid" TERM 50
 e2e_run_finish
 
 awk -v rate=48000 -v period="$E2E_JACK_PERIOD" '

@@ -40,7 +40,8 @@ e2e_run_start_servers
 # The timebase master, fed its commands through a pipe.
 mkfifo "$E2E_RUN_DIR/transport.fifo"
 jack_transport <"$E2E_RUN_DIR/transport.fifo" >"$E2E_RUN_DIR/transport.log" 2>&1 &
-_e2e_register_pid $!
+transport_pid=$!
+_e2e_register_pid "$transport_pid"
 exec 7>"$E2E_RUN_DIR/transport.fifo"
 transport() { echo "$*" >&7; }
 transport master
@@ -73,6 +74,9 @@ sleep 0.3
 e2e_click "${IDLE[@]}"
 transport quit
 exec 7>&-
+# The server's own clients leave before it does, so that it stops cleanly.
+[[ -n ${midi_clock_pid:-} ]] && _e2e_stop "$midi_clock_pid" TERM 50
+_e2e_stop "$transport_pid" TERM 50
 e2e_run_finish
 
 awk -v rate=48000 '

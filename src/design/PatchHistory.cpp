@@ -2,6 +2,21 @@
 
 namespace tambrel {
 
+std::vector<FieldChange> ChangedFields(const PatchSnapshot& before, const PatchSnapshot& after) {
+    std::vector<FieldChange> fields;
+    for (const auto& f : kPatchRecordLayout)
+        if (f.rule != Stored::Reserved && before[f] != after[f])
+            fields.push_back({static_cast<std::uint8_t>(f.offset / 2), before[f], after[f]});
+    fields.shrink_to_fit();
+    return fields;
+}
+
+PatchSnapshot WithFields(PatchSnapshot patch, const std::vector<FieldChange>& fields, StepWay way) {
+    for (const auto& f : fields)
+        patch.words[f.word] = way == StepWay::Back ? f.before : f.after;
+    return patch;
+}
+
 void PatchHistory::push(PatchStep step) {
     steps_.resize(done_);
     steps_.push_back(std::move(step));
@@ -13,6 +28,16 @@ void PatchHistory::dropTop() {
     if (!openTop()) return;
     steps_.pop_back();
     done_ = steps_.size();
+}
+
+void PatchHistory::dropUndoStep() {
+    if (done_ == 0) return;
+    steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(done_ - 1));
+    --done_;
+}
+
+void PatchHistory::dropRedoStep() {
+    if (done_ < steps_.size()) steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(done_));
 }
 
 } // namespace tambrel

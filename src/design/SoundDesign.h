@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "design/Caption.h"
 #include "design/Locks.h"
@@ -66,8 +68,20 @@ public:
     // Changes the current sound a little (see MutatedPatch), then sends the whole patch.
     void Mutate();
     // Sets the panel from a patch that came from a file, as a Recall does, in one step. The
-    // panel still comes from the same memory, marked changed where the patch differs from it.
-    void Import(const PatchRecord& patch);
+    // panel still comes from the same memory, marked changed where the patch differs from it;
+    // the patch's name (when it has one) goes into the memory of the next Store.
+    void Import(const PatchRecord& patch, const std::string& name = {});
+
+    // The library's moves, each one undo step, saved at once. A memory that another panel stored
+    // into or named meanwhile is left alone, and the user is told.
+    // Names memory `index` (the empty name takes its name away); says why `name` cannot be one.
+    std::optional<std::string> NameMemory(int index, const std::string& name);
+    // Swaps two memories, record and name; the panel's memory goes with its patch.
+    void SwapMemories(int a, int b);
+    // Copies a memory, record and name, over another.
+    void CopyMemory(int from, int to);
+    // Puts a patch from a file into memory `index`, with its name when it has one.
+    void ImportIntoMemory(int index, const PatchRecord& patch, const std::string& name);
     double MutationAmount() const { return mutationAmount_; }
     void SetMutationAmount(double amount) { mutationAmount_ = amount; }
 
@@ -90,15 +104,24 @@ private:
         std::chrono::steady_clock::time_point last;
         bool open = true;
         bool stepped = false; // its step is the newest in the history
+        PatchSnapshot start;  // the panel when its step began
     };
 
     // Takes what changed since the panel was last known into the gesture's step.
     void absorb();
     // A step for what an operation did, from the panel as it was last known to the panel now.
-    void commit(std::string label, std::optional<OriginChange> origin = std::nullopt);
+    void commit(StepName name, std::optional<OriginChange> origin = std::nullopt,
+                std::unique_ptr<StepExtras> extras = nullptr);
     void setPanel(const PatchRecord& patch);
     // Sets the panel to `patch` as a Recall does, as one step of its own.
-    void stepTo(const PatchRecord& patch, std::string label);
+    void stepTo(const PatchRecord& patch, StepName name, std::unique_ptr<StepExtras> extras = nullptr);
+    // Takes a step of the history one way; false when another panel's store or name stands in
+    // its way (the user is told).
+    bool take(const PatchStep& step, StepWay way);
+    // Changes memories as one step of the library; the panel's memory moves as `origin` says.
+    void changeMemories(StepName name, std::vector<MemoryChange> changes, int origin);
+    // After a Store: the step that puts the memory back.
+    void stored(int index, const PatchRecord& previous);
     // Runs `set` with the locked groups kept out of the "Global" group's linking.
     void keepingLocked(const std::function<void()>& set);
     // Anything but Compare itself that changes the panel ends a comparison; the edited panel is
@@ -126,10 +149,8 @@ private:
     bool comparing_ = false;
     PatchSnapshot edited_; // while comparing
     int origin_ = 0;
+    // The name for the memory of the next Store, from the patch imported last.
+    std::string importedName_;
 };
-
-// How an undo step that a control's gesture made is named: "Attack" in the "Global" group,
-// "Oscillator #2 Attack", "Filter Cutoff", "Note Offset".
-std::string StepLabelOf(const std::string& control);
 
 } // namespace tambrel

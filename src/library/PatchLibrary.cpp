@@ -1,6 +1,7 @@
 #include "library/PatchLibrary.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "library/BankSwitch.h"
 #include "memory/PatchRanges.h"
@@ -43,6 +44,51 @@ PatchRecord PatchLibrary::PanelPatch() const {
     PatchRecord patch;
     CapturePanel(panel_, patch);
     return AsThePanelHoldsIt(patch);
+}
+
+MemoryContent PatchLibrary::ContentOf(int index) { return {memory_.StoredPatch(index), NameOf(index)}; }
+
+MemoryEdit PatchLibrary::PutMemories(std::span<const MemoryChange> changes, StepWay way) {
+    auto ends = [way](const MemoryChange& c) {
+        return way == StepWay::Back ? std::pair(&c.after, &c.before) : std::pair(&c.before, &c.after);
+    };
+    auto refused = [](int slot, const std::string& what) {
+        return MemoryEdit{MemoryEdit::Outcome::Refused,
+                          "memory " + std::to_string(slot) + " was " + what + " by another panel since"};
+    };
+    // Names first: the bank's own save below checks its records again under its lock.
+    std::vector<std::pair<int, PatchRecord>> records;
+    std::vector<SlotCondition> recordConditions;
+    std::vector<NameCondition> nameConditions;
+    for (const auto& c : changes) {
+        const auto [from, to] = ends(c);
+        const MemoryContent now = ContentOf(c.slot);
+        if (now.record != from->record && now.record != to->record) return refused(c.slot, "stored into");
+        if (now.name != from->name && now.name != to->name) return refused(c.slot, "named");
+        if (from->record != to->record) {
+            records.emplace_back(c.slot, to->record);
+            recordConditions.push_back({c.slot, {from->record, to->record}});
+        }
+        if (from->name != to->name) nameConditions.push_back({c.slot, {from->name, to->name}});
+    }
+    MemoryEdit edit;
+    if (!records.empty()) {
+        const auto saved = memory_.PutSlots(records, recordConditions);
+        if (saved.refused) return {MemoryEdit::Outcome::Refused, saved.message};
+        if (!report(saved)) edit.outcome = MemoryEdit::Outcome::NotSaved;
+    }
+    if (!nameConditions.empty()) {
+        for (const auto& c : nameConditions) {
+            const auto slot = static_cast<std::size_t>(c.slot);
+            names_.names.at(slot) = c.allowed[1];
+            names_.namedSinceRead.at(slot) = true;
+        }
+        // Refused only when another panel named one of them in the moment since the look above:
+        // the records have moved by then, so the step stands, and the names are as that panel left them.
+        if (!report(SaveNames(names_, NamesPath(), nameConditions))) edit.outcome = MemoryEdit::Outcome::NotSaved;
+    }
+    changed();
+    return edit;
 }
 
 bool PatchLibrary::holdsUnsavedWork() const {

@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "library/MemoryChange.h"
 #include "library/MemoryNames.h"
 #include "memory/MemoryHandlers.h"
 #include "memory/PatchRecord.h"
@@ -36,6 +38,15 @@ public:
     std::optional<std::string> SetName(int index, const std::string& name);
     // The panel as a patch: its 48 controls as a store keeps them, each within its control's range.
     PatchRecord PanelPatch() const;
+
+    // Memory `index` as it stands now, stored or named by this panel or another.
+    MemoryContent ContentOf(int index);
+    // Takes the changes one way: each memory gets its record and name of that end, saved at once
+    // (the bank crash-safely under its lock, as a store, and the names beside it). Only while
+    // each memory still holds what the other end has, or already this end: a memory that another
+    // panel stored into or named since is left as it is, nothing is written, and the edit is
+    // refused with the reason. A save that fails is told here.
+    MemoryEdit PutMemories(std::span<const MemoryChange> changes, StepWay way);
 
     // Works on the bank file at `path` from now on, with its names; the panel keeps its state.
     // False when the panel stays on its bank (the reason is told).

@@ -201,7 +201,7 @@ bool LibraryWindow::importPatch(const QString& path) {
                          &window_);
         return false;
     }
-    design_.Import(read.patch->record);
+    design_.Import(read.patch->record, read.patch->name);
     return true;
 }
 

@@ -13,10 +13,11 @@ constexpr const char* kApplication = "Tambrel controller";
 constexpr const char* kOutputKey = "output";
 
 // The user's settings file: `Tambrel/Tambrel controller.ini` in the user's configuration folder.
-QString SettingsPath() {
+QString SettingsStem() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + '/' + kOrganization + '/' +
-           kApplication + ".ini";
+           kApplication;
 }
+QString SettingsPath() { return SettingsStem() + ".ini"; }
 
 // Whether the settings file may be opened: absent, or a plain file. Anything else (a pipe, a
 // device, a folder) would hold the start up or is not ours to read or replace.
@@ -42,6 +43,8 @@ void RememberSetting(const char* key, const QVariant& value) {
     settings.setValue(key, value);
     settings.sync();
 }
+
+std::string SessionPath() { return (SettingsStem() + ".session").toStdString(); }
 
 OutputChoice RememberedOutput() {
     const QVariant value = RememberedSetting(kOutputKey);

@@ -15,6 +15,9 @@ namespace tambrel {
 QVariant RememberedSetting(const char* key);
 void RememberSetting(const char* key, const QVariant& value);
 
+// The file of the panel's session, beside the settings file.
+std::string SessionPath();
+
 // The port chosen in the menu, remembered by its name for the next start.
 OutputChoice RememberedOutput();
 void RememberOutput(const std::string& portName);

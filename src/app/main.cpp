@@ -9,6 +9,7 @@
 #include "app/KeySettings.h"
 #include "app/OutputControl.h"
 #include "app/QtPlatform.h"
+#include "app/SessionKeeper.h"
 #include "app/Settings.h"
 #include "app/Tambrel.h"
 #include "midi/MonitorTap.h"
@@ -76,7 +77,11 @@ int main(int argc, char** argv) {
     OutputControl output(port, tambrel.panel, tambrel.midi, &RememberOutput);
 
     UseBankInUse(tambrel.memory, platform);
+    const std::string sessionPath = SessionPath();
+    const auto lastSession = ReadSessionFile(sessionPath);
     tambrel.Form_Load();
+    if (lastSession) tambrel.design.OfferLastSession(*lastSession);
+    SessionKeeper session(tambrel, platform, sessionPath, lastSession);
     KeyboardView keys(window, tambrel.panel, tambrel.keyboard, RememberedComputerKeysPlay(), &RememberComputerKeysPlay);
     LibraryWindow library(window, tambrel.library, tambrel.design, &RememberBank);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "design/PatchSnapshot.h"
+#include "design/Session.h"
 #include "design/StepName.h"
 #include "library/MemoryChange.h"
 
@@ -39,6 +40,8 @@ struct StepExtras {
     std::vector<MemoryChange> memories;
     // The name that an imported patch gives the memory of the next Store, before and after.
     std::optional<std::pair<std::string, std::string>> importedName;
+    // The sequencer's steps and speed, before and after (a step back to the last session).
+    std::optional<std::pair<Performance, Performance>> performance;
 };
 
 // One undo step: what one hand did in one go. It keeps only what changed, so thousands of steps

@@ -25,9 +25,9 @@ std::unique_ptr<StepExtras> WithMemories(std::vector<MemoryChange> changes) {
 } // namespace
 
 SoundDesign::SoundDesign(Panel& panel, Midi& midi, Platform& platform, MemoryHandlers& memory, PatchLibrary& library,
-                         SoundHandlers& sound, RandomSource& mutation)
+                         SoundHandlers& sound, Sequencer& sequencer, RandomSource& mutation)
     : panel_(panel), midi_(midi), platform_(platform), memory_(memory), library_(library), sound_(sound),
-      mutation_(mutation), mutationAmount_(kDefaultMutationAmount), known_(SnapshotOf(panel)) {
+      sequencer_(sequencer), mutation_(mutation), mutationAmount_(kDefaultMutationAmount), known_(SnapshotOf(panel)) {
     auto& recall = panel_.buttonArray("kMemLoad");
     recall.Click = [this, inner = recall.Click](int index) { Recall(index, inner); };
     auto& store = panel_.buttonArray("kMemStore");
@@ -54,6 +54,67 @@ void SoundDesign::Started() {
     changed();
 }
 
+ViewConnection SoundDesign::Watch(Handler watcher) {
+    auto shared = std::make_shared<const Handler>(std::move(watcher));
+    watchers_.push_back(shared);
+    return ViewConnection(std::move(shared));
+}
+
+void SoundDesign::changed() const {
+    if (OnChange) OnChange();
+    std::erase_if(watchers_, [](const auto& w) { return w.expired(); });
+    // A copy: a watcher may watch anew.
+    for (const auto& weak : std::vector(watchers_))
+        if (auto watcher = weak.lock()) (*watcher)();
+}
+
+Performance SoundDesign::performance() const { return {sequencer_.Learned(), panel_.slider("sSeqSpeed").Value()}; }
+
+void SoundDesign::setPerformance(const Performance& performance) {
+    panel_.slider("sSeqSpeed").setValue(performance.speed);
+    sequencer_.SetLearned(performance.steps);
+}
+
+Session SoundDesign::CurrentSession() const {
+    return {comparing_ ? edited_ : SnapshotOf(panel_), origin_, performance()};
+}
+
+void SoundDesign::OfferLastSession(const Session& last) {
+    lastSession_ = last;
+    const Session now = CurrentSession();
+    if (now == last) return;
+    std::unique_ptr<StepExtras> extras;
+    if (last.performance != now.performance) {
+        extras = std::make_unique<StepExtras>();
+        extras->performance.emplace(last.performance, now.performance);
+    }
+    std::optional<OriginChange> origin;
+    if (last.memory != origin_)
+        origin = OriginChange{static_cast<std::int8_t>(last.memory), static_cast<std::int8_t>(origin_)};
+    // Undone, the start-up gives way to the last run.
+    history_.push({{StepKind::StartUp}, origin, ChangedFields(last.patch, known_), std::move(extras)});
+    changed();
+}
+
+void SoundDesign::BackToLastSession() {
+    if (!lastSession_) return;
+    const Session last = *lastSession_;
+    absorb();
+    gesture_.reset();
+    leaveComparison();
+    importedName_.clear(); // the panel comes from the memory of the session
+    std::unique_ptr<StepExtras> extras;
+    if (const Performance before = performance(); before != last.performance) {
+        extras = std::make_unique<StepExtras>();
+        extras->performance.emplace(before, last.performance);
+        setPerformance(last.performance);
+    }
+    SetPanelAsRecallDoes(panel_, midi_, last.patch);
+    const int before = std::exchange(origin_, last.memory);
+    commit({StepKind::BackToSession}, OriginChange{static_cast<std::int8_t>(before), static_cast<std::int8_t>(origin_)},
+           std::move(extras));
+}
+
 void SoundDesign::Touching(const std::string& control, Touch touch) {
     absorb();
     if (comparing_) {
@@ -70,7 +131,7 @@ void SoundDesign::Touching(const std::string& control, Touch touch) {
             return;
         }
     }
-    gesture_ = Gesture{control, touch, now};
+    gesture_ = Gesture{control, touch, now, true, false, known_};
 }
 
 void SoundDesign::Touched() { absorb(); }
@@ -126,6 +187,8 @@ bool SoundDesign::take(const PatchStep& step, StepWay way) {
             return false;
         }
     }
+    if (step.extras && step.extras->performance)
+        setPerformance(way == StepWay::Back ? step.extras->performance->first : step.extras->performance->second);
     if (step.extras && step.extras->importedName)
         importedName_ = way == StepWay::Back ? step.extras->importedName->first : step.extras->importedName->second;
     if (step.origin) origin_ = way == StepWay::Back ? step.origin->before : step.origin->after;

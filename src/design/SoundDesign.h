@@ -14,6 +14,7 @@
 #include "memory/MemoryHandlers.h"
 #include "midi/Midi.h"
 #include "panel/Panel.h"
+#include "performance/Sequencer.h"
 #include "platform/Platform.h"
 #include "sound/SoundHandlers.h"
 
@@ -38,12 +39,23 @@ public:
     static constexpr std::chrono::milliseconds kKeyRunGap{1000};
 
     SoundDesign(Panel& panel, Midi& midi, Platform& platform, MemoryHandlers& memory, PatchLibrary& library,
-                SoundHandlers& sound, RandomSource& mutation);
+                SoundHandlers& sound, Sequencer& sequencer, RandomSource& mutation);
     SoundDesign(const SoundDesign&) = delete;
     SoundDesign& operator=(const SoundDesign&) = delete;
 
     // After the load: the panel came from memory 0, and there is nothing to undo.
     void Started();
+
+    // The session as it stands: the panel as edited (not the memory a comparison shows), the
+    // memory it came from, the sequencer's steps and speed.
+    Session CurrentSession() const;
+    // Right after the start: keeps the last run's session, and makes the first undo step
+    // "start-up: back to the last session", which sets the panel to it as a Recall does, with its
+    // steps and speed. No step when the start gave the same.
+    void OfferLastSession(const Session& last);
+    bool HasLastSession() const { return lastSession_.has_value(); }
+    // The same later, as one undo step of its own.
+    void BackToLastSession();
 
     // The user is about to touch `control` (before the toolkit acts): a touch that goes on the
     // last gesture (the same held button or text edit, a key run) joins its step.
@@ -96,6 +108,8 @@ public:
 
     // Runs after each change of what the caption or the undo steps show.
     std::function<void()> OnChange;
+    // The same for other views (the memories, the session), for as long as the connection lives.
+    [[nodiscard]] ViewConnection Watch(Handler watcher);
 
 private:
     struct Gesture {
@@ -122,6 +136,8 @@ private:
     void changeMemories(StepName name, std::vector<MemoryChange> changes, int origin);
     // After a Store: the step that puts the memory back.
     void stored(int index, const PatchRecord& previous);
+    Performance performance() const;
+    void setPerformance(const Performance& performance);
     // Runs `set` with the locked groups kept out of the "Global" group's linking.
     void keepingLocked(const std::function<void()>& set);
     // Anything but Compare itself that changes the panel ends a comparison; the edited panel is
@@ -130,9 +146,7 @@ private:
     void Recall(int index, const IndexHandler& recall);
     void Store(int index, const IndexHandler& store);
     void Randomize(const Handler& randomize);
-    void changed() const {
-        if (OnChange) OnChange();
-    }
+    void changed() const;
 
     Panel& panel_;
     Midi& midi_;
@@ -140,6 +154,7 @@ private:
     MemoryHandlers& memory_;
     PatchLibrary& library_;
     SoundHandlers& sound_;
+    Sequencer& sequencer_;
     RandomSource& mutation_;
     Locks locks_;
     double mutationAmount_;
@@ -151,6 +166,8 @@ private:
     int origin_ = 0;
     // The name for the memory of the next Store, from the patch imported last.
     std::string importedName_;
+    std::optional<Session> lastSession_;
+    mutable std::vector<std::weak_ptr<const Handler>> watchers_;
 };
 
 } // namespace tambrel

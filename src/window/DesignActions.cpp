@@ -63,7 +63,8 @@ DesignActions::DesignActions(PanelWindow& window, SoundDesign& design, OutputSta
                              Remember remember, QObject* parent)
     : QObject(parent), window_(window), design_(design), output_(std::move(output)), remember_(std::move(remember)),
       undo_(QStringLiteral("Undo")), redo_(QStringLiteral("Redo")), compare_(QStringLiteral("Compare")),
-      send_(QStringLiteral("Send whole patch")), mutate_(QStringLiteral("Mutate")) {
+      send_(QStringLiteral("Send whole patch")), mutate_(QStringLiteral("Mutate")),
+      backToSession_(QStringLiteral("Back to the last session")) {
     undo_.setShortcuts(QKeySequence::Undo);
     redo_.setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     compare_.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
@@ -75,6 +76,7 @@ DesignActions::DesignActions(PanelWindow& window, SoundDesign& design, OutputSta
     connect(&compare_, &QAction::triggered, this, [this] { design_.Compare(); });
     connect(&send_, &QAction::triggered, this, [this] { design_.SendWholePatch(); });
     connect(&mutate_, &QAction::triggered, this, [this] { design_.Mutate(); });
+    connect(&backToSession_, &QAction::triggered, this, [this] { design_.BackToLastSession(); });
     for (QAction* action : {&undo_, &redo_, &compare_, &send_, &mutate_})
         window_.addAction(action);
 
@@ -154,6 +156,7 @@ void DesignActions::fill(QMenu& menu, const QPoint& at) {
     menu.addAction(&compare_);
     menu.addAction(&send_);
     menu.addAction(&mutate_);
+    if (design_.HasLastSession()) menu.addAction(&backToSession_);
     auto* amounts = menu.addMenu(QStringLiteral("Mutation amount"));
     auto* exclusive = new QActionGroup(amounts);
     for (double amount : kMutationAmounts) {

@@ -54,7 +54,7 @@ private:
     SoundDesign& design_;
     OutputStateOf output_;
     Remember remember_;
-    QAction undo_, redo_, compare_, send_, mutate_;
+    QAction undo_, redo_, compare_, send_, mutate_, backToSession_;
     bool touchedPosted_ = false;
 };
 

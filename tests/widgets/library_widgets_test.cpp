@@ -13,6 +13,7 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include "app/SessionKeeper.h"
 #include "library/MemoryNames.h"
 #include "library/PatchFile.h"
 #include "memory/PatchRanges.h"
@@ -187,6 +188,36 @@ TEST_F(LibraryWindowTest, OpenBankAndSaveBankAsSwitchTheBankAndRememberIt) {
     static_cast<QDialog*>(dialog)->accept();
     EXPECT_EQ(rig.tambrel.library.BankPath(), other.path() + "/Copy.TBR");
     EXPECT_EQ(remembered, (std::vector<std::string>{otherBank, other.path() + "/Copy.TBR"}));
+    EXPECT_TRUE(rig.platform.problems.empty());
+}
+
+} // namespace
+} // namespace tambrel::testing
+
+namespace tambrel::testing {
+namespace {
+
+// The session is written only once something changed after the start, so that a run that only
+// starts and ends keeps the last one; then at once before "Ende".
+TEST(SessionKeeper, WritesNothingBeforeAChangeAndTheSessionAsItStandsAfterOne) {
+    Rig rig;
+    rig.tambrel.Form_Load();
+    const std::string path = rig.folder.path() + "/kept/session";
+    Session last = rig.tambrel.design.CurrentSession();
+    last.memory = 9;
+    rig.tambrel.design.OfferLastSession(last);
+    SessionKeeper keeper(rig.tambrel, rig.platform, path, last);
+    keeper.flush();
+    EXPECT_EQ(ReadSessionFile(path), std::nullopt) << "the start is no change";
+
+    rig.panel.slider("sSeqSpeed").setValue(12); // the sequencer's speed
+    keeper.flush();
+    EXPECT_EQ(ReadSessionFile(path), rig.tambrel.design.CurrentSession());
+
+    rig.tambrel.design.Undo(); // back to the last session
+    rig.panel.buttonArray("kMemLoad").userClick(3);
+    EXPECT_TRUE(EndsTheApplication([&] { rig.panel.button("kEnde").userClick(); }));
+    EXPECT_EQ(ReadSessionFile(path)->memory, 3);
     EXPECT_TRUE(rig.platform.problems.empty());
 }
 

@@ -19,6 +19,7 @@ namespace tambrel {
 namespace {
 
 constexpr const char* kBankKey = "bank";
+constexpr const char* kRecentKey = "recentBanks";
 
 } // namespace
 
@@ -28,7 +29,25 @@ std::string RememberedBank() {
     return value.toString().toStdString();
 }
 
-void RememberBank(const std::string& path) { RememberSetting(kBankKey, QString::fromStdString(path)); }
+void RememberBank(const std::string& path) {
+    RememberSetting(kBankKey, QString::fromStdString(path));
+    QStringList recent{QString::fromStdString(path)};
+    for (const auto& other : RecentBanks())
+        if (recent.size() < kRecentBanks && !recent.contains(QString::fromStdString(other)))
+            recent << QString::fromStdString(other);
+    RememberSetting(kRecentKey, recent);
+}
+
+std::vector<std::string> RecentBanks() {
+    const QVariant value = RememberedSetting(kRecentKey);
+    std::vector<std::string> banks;
+    // A list of texts as the settings file keeps it; a single entry reads as a text.
+    const QStringList paths =
+        value.typeId() == QMetaType::QString ? QStringList{value.toString()} : value.toStringList();
+    for (const auto& path : paths)
+        if (!path.isEmpty() && static_cast<int>(banks.size()) < kRecentBanks) banks.push_back(path.toStdString());
+    return banks;
+}
 
 BankInUse ChooseBank(const std::string& remembered, const std::string& defaultPath) {
     if (remembered.empty() || SameFile(remembered, defaultPath)) return {};

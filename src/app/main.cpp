@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     if (lastSession) tambrel.design.OfferLastSession(*lastSession);
     SessionKeeper session(tambrel, platform, sessionPath, lastSession);
     KeyboardView keys(window, tambrel.panel, tambrel.keyboard, RememberedComputerKeysPlay(), &RememberComputerKeysPlay);
-    LibraryWindow library(window, tambrel.library, tambrel.design, &RememberBank);
+    LibraryWindow library(window, tambrel.library, tambrel.design, &RememberBank, &RecentBanks);
 
     // Made when first opened: until then the monitor costs nothing but the tap.
     std::unique_ptr<MonitorWindow> monitor;
@@ -107,6 +107,7 @@ int main(int argc, char** argv) {
                                QObject::connect(
                                    more.addAction(QStringLiteral("Bank file")), &QAction::triggered, &window,
                                    [&] { ShowBankFile(QString::fromStdString(tambrel.memory.BankPath()), &window); });
+                               library.fillMemories(more);
                                library.fill(more);
                            },
                        .design = [&](QMenu& entries, const QPoint& at) { design.fill(entries, at); },

@@ -36,8 +36,10 @@ PatchSnapshot WithFields(PatchSnapshot patch, const std::vector<FieldChange>& fi
 
 // What the few steps that reach beyond the patch also change.
 struct StepExtras {
-    // The memories a Store, an import into a memory or a move of the library changed.
+    // The memories a Store, an import into a memory or a move of the library changed, and the
+    // bank file they are in.
     std::vector<MemoryChange> memories;
+    std::string bank;
     // The name that an imported patch gives the memory of the next Store, before and after.
     std::optional<std::pair<std::string, std::string>> importedName;
     // The sequencer's steps and speed, before and after (a step back to the last session).

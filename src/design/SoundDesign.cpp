@@ -16,9 +16,10 @@ std::uint8_t Small(int number) { return static_cast<std::uint8_t>(number); }
 
 StepName MemoryStep(StepKind kind, int a, int b = 0) { return {kind, Small(a), Small(b)}; }
 
-std::unique_ptr<StepExtras> WithMemories(std::vector<MemoryChange> changes) {
+std::unique_ptr<StepExtras> WithMemories(std::vector<MemoryChange> changes, std::string bank) {
     auto extras = std::make_unique<StepExtras>();
     extras->memories = std::move(changes);
+    extras->bank = std::move(bank);
     return extras;
 }
 
@@ -178,10 +179,16 @@ void SoundDesign::setPanel(const PatchRecord& patch) {
 
 bool SoundDesign::take(const PatchStep& step, StepWay way) {
     if (step.extras && !step.extras->memories.empty()) {
+        const std::string what =
+            "\"" + std::string(way == StepWay::Back ? "Undo " : "Redo ") + TextOf(step.name) + "\" was not done: ";
+        if (step.extras->bank != memory_.BankPath()) {
+            platform_.ReportProblem(what + "its memories are in the memory bank \"" + step.extras->bank +
+                                    "\", not in the one in use. The step is left out of the history.");
+            return false;
+        }
         const auto edit = library_.PutMemories(step.extras->memories, way);
         if (edit.outcome == MemoryEdit::Outcome::Refused) {
-            const std::string what = (way == StepWay::Back ? "Undo " : "Redo ") + TextOf(step.name);
-            platform_.ReportProblem("\"" + what + "\" was not done: " + edit.message +
+            platform_.ReportProblem(what + edit.message +
                                     ". Undo and redo never take back another panel's store or name; the step "
                                     "is left out of the history.");
             return false;
@@ -250,7 +257,13 @@ void SoundDesign::Compare() {
 
 PanelOrigin SoundDesign::CaptionState() const {
     std::string name = library_.NameOf(origin_);
-    return {origin_, name.empty() ? std::nullopt : std::optional(std::move(name)), Changed(), comparing_};
+    std::string bank;
+    if (!memory_.UsesOwnBank()) {
+        const std::string path = memory_.BankPath();
+        bank = path.substr(path.rfind('/') + 1);
+    }
+    return {origin_, name.empty() ? std::nullopt : std::optional(std::move(name)), Changed(), comparing_,
+            std::move(bank)};
 }
 
 bool SoundDesign::Changed() const { return !SamePatch(SnapshotOf(panel_), memory_.memory()(origin_)); }
@@ -318,6 +331,7 @@ void SoundDesign::stored(int index, const PatchRecord& previous) {
     }
     change.after = {memory_.memory()(index), library_.NameOf(index)};
     extras->memories.push_back(std::move(change));
+    extras->bank = memory_.BankPath();
     // A store leaves the panel as it is: its step holds the memory alone.
     known_ = SnapshotOf(panel_);
     const int before = origin_;
@@ -380,7 +394,7 @@ void SoundDesign::changeMemories(StepName name, std::vector<MemoryChange> change
     }
     const int before = std::exchange(origin_, origin);
     commit(name, OriginChange{static_cast<std::int8_t>(before), static_cast<std::int8_t>(origin)},
-           WithMemories(std::move(changes)));
+           WithMemories(std::move(changes), memory_.BankPath()));
 }
 
 } // namespace tambrel

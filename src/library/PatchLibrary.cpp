@@ -46,6 +46,20 @@ PatchRecord PatchLibrary::PanelPatch() const {
     return AsThePanelHoldsIt(patch);
 }
 
+bool PatchLibrary::HoldsBlank(int index) const {
+    const PatchRecord& patch = HeldPatch(index);
+    return std::ranges::all_of(kPatchRecordLayout,
+                               [&](const PatchField& f) { return f.rule == Stored::Reserved || patch[f] == 0; });
+}
+
+void PatchLibrary::LookAgain() {
+    const auto records = memory_.memory().records;
+    const auto names = names_.names;
+    for (int i = 0; i < kSlotCount; ++i)
+        ContentOf(i);
+    if (records != memory_.memory().records || names != names_.names) changed();
+}
+
 MemoryContent PatchLibrary::ContentOf(int index) { return {memory_.StoredPatch(index), NameOf(index)}; }
 
 MemoryEdit PatchLibrary::PutMemories(std::span<const MemoryChange> changes, StepWay way) {
@@ -98,6 +112,19 @@ bool PatchLibrary::holdsUnsavedWork() const {
            std::ranges::any_of(named, [](bool b) { return b; });
 }
 
+std::string PatchLibrary::ChosenPath(const std::string& path) const {
+    return SameFile(path, memory_.OwnBankPath()) ? std::string() : path;
+}
+
+bool PatchLibrary::NewBank(const std::string& path) {
+    if (holdsUnsavedWork())
+        return report({false, "No new bank was made: memories or names given since could not be saved in \"" +
+                                  memory_.BankPath() +
+                                  "\", and would be lost. Keep them with \"Save bank as...\" first."});
+    if (!report(MemNewFile(path))) return false;
+    return OpenBank(path);
+}
+
 bool PatchLibrary::OpenBank(const std::string& path) {
     if (holdsUnsavedWork())
         return report({false, "The panel stays on the memory bank \"" + memory_.BankPath() +
@@ -105,7 +132,7 @@ bool PatchLibrary::OpenBank(const std::string& path) {
                                   "Keep them with \"Save bank as...\" first."});
     Memory opened;
     if (!report(MemOpenFile(opened, path))) return false;
-    memory_.UseBank(path, std::move(opened));
+    memory_.UseBank(ChosenPath(path), std::move(opened));
     LoadNames();
     changed();
     return true;
@@ -116,7 +143,7 @@ bool PatchLibrary::SaveBankAs(const std::string& path) {
     if (SameFile(path, from)) return report(MemSaveFile(memory_.memory(), from, memory_.StarterBankPath()));
     Memory copy = memory_.memory();
     if (!report(MemSaveFileAs(copy, from, path))) return false;
-    memory_.UseBank(path, std::move(copy));
+    memory_.UseBank(ChosenPath(path), std::move(copy));
     if (!names_.unreadNames.empty()) {
         report({false, "The memory names were not copied to \"" + NamesPathOf(path) + "\": the names file \"" +
                            NamesPathOf(from) + "\" could not be read (" + names_.unreadNames + ")."});

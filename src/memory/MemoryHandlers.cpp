@@ -13,9 +13,9 @@ MemoryHandlers::MemoryHandlers(Panel& panel, Midi& midi, Platform& platform)
     panel_.buttonArray("kMemLoad").Click = [this](int index) { kMemLoad_Click(index); };
 }
 
-std::string MemoryHandlers::BankPath() const {
-    return chosenBank_.empty() ? platform_.ApplicationFolder() + "/" + kBankFileName : chosenBank_;
-}
+std::string MemoryHandlers::OwnBankPath() const { return platform_.ApplicationFolder() + "/" + kBankFileName; }
+
+std::string MemoryHandlers::BankPath() const { return chosenBank_.empty() ? OwnBankPath() : chosenBank_; }
 
 void MemoryHandlers::UseBank(std::string path, std::optional<Memory> slots) {
     chosenBank_ = std::move(path);

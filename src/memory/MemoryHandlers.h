@@ -51,6 +51,8 @@ public:
     // refused) and the slots keep what the file holds. Says what went wrong; tells no one.
     BankFileResult PutSlots(std::span<const std::pair<int, PatchRecord>> records,
                             std::span<const SlotCondition> conditions);
+    // The application's own bank file: its folder followed by "/Default.TBR".
+    std::string OwnBankPath() const;
     // Whether the bank in use is the application's own.
     bool UsesOwnBank() const { return chosenBank_.empty(); }
     void kMemStore_Click(int Index);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -14,6 +15,7 @@
 #include "library/PatchFile.h"
 #include "memory/SafeFile.h"
 #include "window/Messages.h"
+#include "window/NameField.h"
 #include "window/PanelWindow.h"
 
 namespace tambrel {
@@ -52,14 +54,23 @@ QString FileNameFor(const std::string& name, int index) {
     return stem + '.' + QLatin1String(kPatchFileSuffix);
 }
 
+// The mark of the memory the panel came from: a bar along the foot of its Recall button.
+constexpr int kMarkHeight = 2;
+constexpr int kMarkInset = 4;
+constexpr QRgb kMarkColour = 0x3D6FB6;
+
 } // namespace
 
-LibraryWindow::LibraryWindow(PanelWindow& window, PatchLibrary& library, SoundDesign& design, BankChosen bankChosen)
+LibraryWindow::LibraryWindow(PanelWindow& window, PatchLibrary& library, SoundDesign& design, BankChosen bankChosen,
+                             RecentBanks recentBanks)
     : window_(window), library_(library), design_(design), bankChosen_(std::move(bankChosen)),
-      exportAction_(Dots("Export patch")), importAction_(Dots("Import patch")) {
+      recentBanks_(std::move(recentBanks)), exportAction_(Dots("Export patch")), importAction_(Dots("Import patch")),
+      memoriesAction_(Dots("Memories")), currentMark_(new QWidget(&window)) {
     exportAction_.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     importAction_.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    for (QAction* action : {&exportAction_, &importAction_}) {
+    memoriesAction_.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(&memoriesAction_, &QAction::triggered, this, [this] { showMemories(); });
+    for (QAction* action : {&exportAction_, &importAction_, &memoriesAction_}) {
         action->setShortcutContext(Qt::WindowShortcut);
         window_.addAction(action);
     }
@@ -75,6 +86,91 @@ LibraryWindow::LibraryWindow(PanelWindow& window, PatchLibrary& library, SoundDe
     watchMemoryButtons();
     window_.setAcceptDrops(true);
     window_.installEventFilter(this);
+
+    currentMark_->setObjectName(QStringLiteral("CurrentMemory"));
+    currentMark_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    currentMark_->setAutoFillBackground(true);
+    QPalette palette = currentMark_->palette();
+    palette.setColor(QPalette::Window, QColor(kMarkColour));
+    currentMark_->setPalette(palette);
+    watch_ = design_.Watch([this] { refreshMemoryButtons(); });
+    refreshMemoryButtons();
+}
+
+LibraryWindow::~LibraryWindow() = default;
+
+void LibraryWindow::refreshMemoryButtons() {
+    const int current = design_.Origin();
+    for (int i = 0; i < kSlotCount; ++i) {
+        const std::string& name = library_.HeldName(i);
+        if (name == spokenNames_[static_cast<std::size_t>(i)] && markedMemory_ >= 0) continue;
+        spokenNames_[static_cast<std::size_t>(i)] = name;
+        for (const auto& row : kMemoryButtons) {
+            QWidget* button = window_.widget(std::string(row.array) + "(" + std::to_string(i) + ")");
+            if (!button) continue;
+            QString spoken = QStringLiteral("%1 %2").arg(QLatin1String(row.verb)).arg(i);
+            if (!name.empty()) spoken += QStringLiteral(", ") + Q(name);
+            button->setAccessibleName(spoken);
+        }
+    }
+    if (current == markedMemory_) return;
+    if (QWidget* old = window_.widget("kMemLoad(" + std::to_string(markedMemory_) + ")")) {
+        old->setAccessibleDescription({});
+        QFont font = old->font();
+        font.setBold(false);
+        old->setFont(font);
+    }
+    markedMemory_ = current;
+    QWidget* button = window_.widget("kMemLoad(" + std::to_string(current) + ")");
+    currentMark_->setVisible(button != nullptr);
+    if (!button) return;
+    // Screen readers tell it with the button's name.
+    button->setAccessibleDescription(QStringLiteral("Current memory: the panel came from it"));
+    QFont font = button->font();
+    font.setBold(true);
+    button->setFont(font);
+    currentMark_->setParent(button->parentWidget());
+    const QRect at = button->geometry();
+    currentMark_->setGeometry(at.left() + kMarkInset, at.bottom() - kMarkInset + 1, at.width() - 2 * kMarkInset,
+                              kMarkHeight);
+    currentMark_->show();
+    currentMark_->raise();
+}
+
+void LibraryWindow::fillMemories(QMenu& menu) { menu.addAction(&memoriesAction_); }
+
+void LibraryWindow::showMemories() {
+    if (!memories_) {
+        BankActions banks{
+            .newBank =
+                [this] {
+                    chooseBank("NewBank", QStringLiteral("New bank"), QFileDialog::AcceptSave, &LibraryWindow::newBank);
+                },
+            .openBank =
+                [this] {
+                    chooseBank("OpenBank", QStringLiteral("Open bank"), QFileDialog::AcceptOpen,
+                               &LibraryWindow::openBank);
+                },
+            .saveBankAs =
+                [this] {
+                    chooseBank("SaveBankAs", QStringLiteral("Save bank as"), QFileDialog::AcceptSave,
+                               &LibraryWindow::saveBankAs);
+                },
+            .recent = recentBanks_,
+            .openRecent = [this](const std::string& path) { openBank(Q(path)); },
+        };
+        memories_ = std::make_unique<MemoriesWindow>(window_.panel(), library_, design_, std::move(banks), &window_);
+    }
+    memories_->open(window_);
+}
+
+void LibraryWindow::chooseBank(const char* name, const QString& caption, QFileDialog::AcceptMode mode,
+                               bool (LibraryWindow::*picked)(const QString&)) {
+    chooseFile(name, caption, BankFilters(), mode, {}, [this, picked](const QString& path) { (this->*picked)(path); });
+    // A new bank is never made over a file: the dialog need not ask.
+    if (picked == &LibraryWindow::newBank)
+        if (auto* dialog = qobject_cast<QFileDialog*>(dialog_.data()))
+            dialog->setOption(QFileDialog::DontConfirmOverwrite);
 }
 
 void LibraryWindow::watchMemoryButtons() {
@@ -104,12 +200,10 @@ void LibraryWindow::fill(QMenu& menu) {
     menu.addAction(&exportAction_);
     menu.addAction(&importAction_);
     connect(menu.addAction(Dots("Open bank")), &QAction::triggered, this, [this] {
-        chooseFile("OpenBank", QStringLiteral("Open bank"), BankFilters(), QFileDialog::AcceptOpen, {},
-                   [this](const QString& path) { openBank(path); });
+        chooseBank("OpenBank", QStringLiteral("Open bank"), QFileDialog::AcceptOpen, &LibraryWindow::openBank);
     });
     connect(menu.addAction(Dots("Save bank as")), &QAction::triggered, this, [this] {
-        chooseFile("SaveBankAs", QStringLiteral("Save bank as"), BankFilters(), QFileDialog::AcceptSave, {},
-                   [this](const QString& path) { saveBankAs(path); });
+        chooseBank("SaveBankAs", QStringLiteral("Save bank as"), QFileDialog::AcceptSave, &LibraryWindow::saveBankAs);
     });
 }
 
@@ -162,8 +256,9 @@ void LibraryWindow::nameMemory(int index) {
                              .arg(index)
                              .arg(kMemoryNameMaxCharacters));
     dialog->setTextValue(Q(library_.NameOf(index)));
+    if (auto* field = dialog->findChild<QLineEdit*>()) field->setValidator(new NameValidator(field));
     connect(dialog, &QInputDialog::textValueSelected, this, [this, index](const QString& text) {
-        if (auto problem = library_.SetName(index, S(text.trimmed())))
+        if (auto problem = design_.NameMemory(index, S(text.trimmed())))
             ShowPanelMessage(QMessageBox::Warning,
                              QStringLiteral("Memory %1 keeps its name: %2.").arg(index).arg(Q(*problem)), &window_);
     });
@@ -222,6 +317,12 @@ bool LibraryWindow::openBank(const QString& path) {
 
 bool LibraryWindow::saveBankAs(const QString& path) {
     if (!library_.SaveBankAs(S(path))) return false;
+    if (bankChosen_) bankChosen_(S(path));
+    return true;
+}
+
+bool LibraryWindow::newBank(const QString& path) {
+    if (!library_.NewBank(S(path))) return false;
     if (bankChosen_) bankChosen_(S(path));
     return true;
 }

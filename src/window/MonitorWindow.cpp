@@ -52,19 +52,7 @@ MonitorWindow::MonitorWindow(const MonitorTap& tap, Meaning meaning, std::chrono
 }
 
 void MonitorWindow::open(const QWidget& panel) {
-    if (!placed_) {
-        // Its frame is known once it has been shown; until then the panel's frame margins stand in.
-        const QMargins frame(panel.geometry().left() - panel.frameGeometry().left(),
-                             panel.geometry().top() - panel.frameGeometry().top(),
-                             panel.frameGeometry().right() - panel.geometry().right(),
-                             panel.frameGeometry().bottom() - panel.geometry().bottom());
-        const QRect free = panel.screen()->availableGeometry();
-        move(PlaceBeside(panel.frameGeometry(), size().grownBy(frame), free, kGapToPanel));
-        placed_ = true;
-    }
-    show();
-    raise();
-    activateWindow();
+    OpenBesidePanel(*this, panel, placed_, kGapToPanel);
 }
 
 void MonitorWindow::tick() {

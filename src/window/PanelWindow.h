@@ -25,6 +25,8 @@ public:
 
     // The widget of a layout row (a control, group or array member), for tests; null if unknown.
     QWidget* widget(const std::string& name) const;
+    // The panel it shows.
+    Panel& panel() const { return panel_; }
 
 private:
     QWidget* create(const LayoutRow& entry, QWidget* parent);

@@ -1,5 +1,7 @@
 #include "window/WindowPlace.h"
 
+#include <QScreen>
+
 #include <algorithm>
 #include <array>
 
@@ -16,6 +18,26 @@ QPoint KeptOn(QPoint from, const QSize& size, const QRect& screen) {
 }
 
 } // namespace
+
+void MoveBesidePanel(QWidget& window, const QWidget& panel, int gap) {
+    // Its frame is known once it has been shown; until then the panel's frame margins stand in.
+    const QMargins frame(panel.geometry().left() - panel.frameGeometry().left(),
+                         panel.geometry().top() - panel.frameGeometry().top(),
+                         panel.frameGeometry().right() - panel.geometry().right(),
+                         panel.frameGeometry().bottom() - panel.geometry().bottom());
+    const QRect free = panel.screen()->availableGeometry();
+    window.move(PlaceBeside(panel.frameGeometry(), window.size().grownBy(frame), free, gap));
+}
+
+void OpenBesidePanel(QWidget& window, const QWidget& panel, bool& placed, int gap) {
+    if (!placed) {
+        MoveBesidePanel(window, panel, gap);
+        placed = true;
+    }
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
 
 QPoint PlaceBeside(const QRect& panel, const QSize& size, const QRect& screen, int gap) {
     const std::array<QPoint, 4> choices{{

@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QWidget>
 
 namespace tambrel {
 
@@ -11,5 +12,11 @@ namespace tambrel {
 // else below it, else above it; where none has room, as close to the right of the panel as the
 // screen allows. Its top follows the panel's top, kept on the screen.
 QPoint PlaceBeside(const QRect& panel, const QSize& size, const QRect& screen, int gap);
+
+// Moves `window`, not yet shown, beside the window `panel` on the panel's screen, as PlaceBeside
+// places it; its frame is taken to be as wide as the panel's.
+void MoveBesidePanel(QWidget& window, const QWidget& panel, int gap);
+// Shows `window` and brings it to the front; beside `panel` the first time (`placed` not yet set).
+void OpenBesidePanel(QWidget& window, const QWidget& panel, bool& placed, int gap);
 
 } // namespace tambrel

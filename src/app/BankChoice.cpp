@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* kBankKey = "bank";
 constexpr const char* kRecentKey = "recentBanks";
+constexpr const char* kPatchFolderKey = "patchFolder";
 
 } // namespace
 
@@ -37,6 +38,13 @@ void RememberBank(const std::string& path) {
             recent << QString::fromStdString(other);
     RememberSetting(kRecentKey, recent);
 }
+
+QString RememberedPatchFolder() {
+    const QVariant value = RememberedSetting(kPatchFolderKey);
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+void RememberPatchFolder(const QString& folder) { RememberSetting(kPatchFolderKey, folder); }
 
 std::vector<std::string> RecentBanks() {
     const QVariant value = RememberedSetting(kRecentKey);

@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
     if (lastSession) tambrel.design.OfferLastSession(*lastSession);
     SessionKeeper session(tambrel, platform, sessionPath, lastSession);
     KeyboardView keys(window, tambrel.panel, tambrel.keyboard, RememberedComputerKeysPlay(), &RememberComputerKeysPlay);
-    LibraryWindow library(window, tambrel.library, tambrel.design, &RememberBank, &RecentBanks);
+    LibraryWindow library(window, tambrel.library, tambrel.design, &RememberBank,
+                          {&RecentBanks, &RememberedPatchFolder, &RememberPatchFolder});
 
     // Made when first opened: until then the monitor costs nothing but the tap.
     std::unique_ptr<MonitorWindow> monitor;

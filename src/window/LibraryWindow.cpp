@@ -62,9 +62,9 @@ constexpr QRgb kMarkColour = 0x3D6FB6;
 } // namespace
 
 LibraryWindow::LibraryWindow(PanelWindow& window, PatchLibrary& library, SoundDesign& design, BankChosen bankChosen,
-                             RecentBanks recentBanks)
+                             Remembered remembered)
     : window_(window), library_(library), design_(design), bankChosen_(std::move(bankChosen)),
-      recentBanks_(std::move(recentBanks)), exportAction_(Dots("Export patch")), importAction_(Dots("Import patch")),
+      remembered_(std::move(remembered)), exportAction_(Dots("Export patch")), importAction_(Dots("Import patch")),
       memoriesAction_(Dots("Memories")), currentMark_(new QWidget(&window)) {
     exportAction_.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     importAction_.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
@@ -76,12 +76,14 @@ LibraryWindow::LibraryWindow(PanelWindow& window, PatchLibrary& library, SoundDe
     }
     connect(&exportAction_, &QAction::triggered, this, [this] {
         const int current = design_.Origin();
-        chooseFile("ExportPatch", QStringLiteral("Export patch"), PatchFilters(), QFileDialog::AcceptSave,
-                   FileNameFor(library_.NameOf(current), current), [this](const QString& path) { exportPatch(path); });
+        chooseFile({"ExportPatch", QStringLiteral("Export patch"), PatchFilters(), QFileDialog::AcceptSave,
+                    patchFolder(), FileNameFor(library_.NameOf(current), current)},
+                   [this](const QString& path) { exportPatch(path); });
     });
     connect(&importAction_, &QAction::triggered, this, [this] {
-        chooseFile("ImportPatch", QStringLiteral("Import patch"), PatchFilters(), QFileDialog::AcceptOpen, {},
-                   [this](const QString& path) { importPatch(path); });
+        chooseFile(
+            {"ImportPatch", QStringLiteral("Import patch"), PatchFilters(), QFileDialog::AcceptOpen, patchFolder()},
+            [this](const QString& path) { importPatch(path); });
     });
     watchMemoryButtons();
     window_.setAcceptDrops(true);
@@ -144,19 +146,20 @@ void LibraryWindow::showMemories() {
         BankActions banks{
             .newBank =
                 [this] {
-                    chooseBank("NewBank", QStringLiteral("New bank"), QFileDialog::AcceptSave, &LibraryWindow::newBank);
+                    chooseBank("NewBank", QStringLiteral("New bank"), QFileDialog::AcceptSave, &LibraryWindow::newBank,
+                               memories_.get());
                 },
             .openBank =
                 [this] {
                     chooseBank("OpenBank", QStringLiteral("Open bank"), QFileDialog::AcceptOpen,
-                               &LibraryWindow::openBank);
+                               &LibraryWindow::openBank, memories_.get());
                 },
             .saveBankAs =
                 [this] {
                     chooseBank("SaveBankAs", QStringLiteral("Save bank as"), QFileDialog::AcceptSave,
-                               &LibraryWindow::saveBankAs);
+                               &LibraryWindow::saveBankAs, memories_.get());
                 },
-            .recent = recentBanks_,
+            .recent = remembered_.recentBanks,
             .openRecent = [this](const std::string& path) { openBank(Q(path)); },
         };
         memories_ = std::make_unique<MemoriesWindow>(window_.panel(), library_, design_, std::move(banks), &window_);
@@ -165,8 +168,9 @@ void LibraryWindow::showMemories() {
 }
 
 void LibraryWindow::chooseBank(const char* name, const QString& caption, QFileDialog::AcceptMode mode,
-                               bool (LibraryWindow::*picked)(const QString&)) {
-    chooseFile(name, caption, BankFilters(), mode, {}, [this, picked](const QString& path) { (this->*picked)(path); });
+                               bool (LibraryWindow::*picked)(const QString&), QWidget* over) {
+    chooseFile({name, caption, BankFilters(), mode, Q(FolderOf(library_.BankPath())), {}, over},
+               [this, picked](const QString& path) { (this->*picked)(path); });
     // A new bank is never made over a file: the dialog need not ask.
     if (picked == &LibraryWindow::newBank)
         if (auto* dialog = qobject_cast<QFileDialog*>(dialog_.data()))
@@ -266,28 +270,40 @@ void LibraryWindow::nameMemory(int index) {
     dialog->open();
 }
 
-void LibraryWindow::chooseFile(const char* name, const QString& caption, const QStringList& filters,
-                               QFileDialog::AcceptMode mode, const QString& suggested,
-                               std::function<void(const QString&)> picked) {
+QString LibraryWindow::patchFolder() const {
+    if (!patchFolder_.isEmpty()) return patchFolder_;
+    const QString remembered = remembered_.patchFolder ? remembered_.patchFolder() : QString();
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) return remembered;
+    return Q(FolderOf(library_.BankPath()));
+}
+
+void LibraryWindow::patchFileUsed(const QString& path) {
+    patchFolder_ = QFileInfo(path).absolutePath();
+    if (remembered_.rememberPatchFolder) remembered_.rememberPatchFolder(patchFolder_);
+}
+
+void LibraryWindow::chooseFile(const FileChoice& choice, std::function<void(const QString&)> picked) {
     if (dialog_) dialog_->close();
-    auto* dialog = new QFileDialog(&window_, caption, Q(FolderOf(library_.BankPath())));
-    dialog->setObjectName(QString::fromLatin1(name));
+    auto* dialog = new QFileDialog(choice.over ? choice.over : &window_, choice.caption, choice.folder);
+    dialog->setObjectName(QString::fromLatin1(choice.name));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog->setNameFilters(filters);
-    if (!suggested.isEmpty()) dialog->selectFile(suggested);
+    dialog->setAcceptMode(choice.mode);
+    dialog->setFileMode(choice.mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog->setNameFilters(choice.filters);
+    if (!choice.suggested.isEmpty()) dialog->selectFile(choice.suggested);
     // The first filter's type, for a name typed without one.
-    if (mode == QFileDialog::AcceptSave)
-        dialog->setDefaultSuffix(filters.first().section('.', 1).section(' ', 0, 0).remove(')'));
+    if (choice.mode == QFileDialog::AcceptSave)
+        dialog->setDefaultSuffix(choice.filters.first().section('.', 1).section(' ', 0, 0).remove(')'));
     connect(dialog, &QFileDialog::fileSelected, this,
             [picked = std::move(picked)](const QString& path) { picked(path); });
     dialog_ = dialog;
     dialog->open();
+    dialog->activateWindow();
 }
 
 bool LibraryWindow::importPatch(const QString& path) {
+    patchFileUsed(path);
     const PatchRead read = ReadPatchFile(S(path));
     if (!read.patch) {
         ShowPanelMessage(QMessageBox::Warning,
@@ -301,6 +317,7 @@ bool LibraryWindow::importPatch(const QString& path) {
 }
 
 bool LibraryWindow::exportPatch(const QString& path) {
+    patchFileUsed(path);
     const int current = design_.Origin();
     if (auto problem = WritePatchFile(S(path), {library_.PanelPatch(), library_.NameOf(current)})) {
         ShowPanelMessage(QMessageBox::Warning, Q(*problem), &window_);

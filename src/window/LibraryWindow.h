@@ -29,11 +29,17 @@ class LibraryWindow final : public QObject {
 public:
     // Told the path of every bank the user switches to, to remember it for the next start.
     using BankChosen = std::function<void(const std::string& path)>;
-    // The banks opened last, the latest first.
-    using RecentBanks = std::function<std::vector<std::string>()>;
+    // What the user's settings keep for the library beyond the bank in use.
+    struct Remembered {
+        // The banks opened last, the latest first.
+        std::function<std::vector<std::string>()> recentBanks;
+        // The folder of the patch file opened or saved last; empty when none was.
+        std::function<QString()> patchFolder;
+        std::function<void(const QString& folder)> rememberPatchFolder;
+    };
 
     LibraryWindow(PanelWindow& window, PatchLibrary& library, SoundDesign& design, BankChosen bankChosen = {},
-                  RecentBanks recentBanks = {});
+                  Remembered remembered = {});
     ~LibraryWindow() override;
 
     // The library's entries of the panel's context menu.
@@ -63,11 +69,23 @@ private:
     // The memory buttons' names for assistive technology ("Recall 7, Fat bass") and the mark on
     // the Recall button of the memory the panel came from.
     void refreshMemoryButtons();
+    // A bank dialog, over `over` (the panel, or the memories window that asked).
     void chooseBank(const char* name, const QString& caption, QFileDialog::AcceptMode mode,
-                    bool (LibraryWindow::*picked)(const QString&));
+                    bool (LibraryWindow::*picked)(const QString&), QWidget* over = nullptr);
+    // The patch file dialogs start where the last patch file was.
+    QString patchFolder() const;
+    void patchFileUsed(const QString& path);
     void nameMemory(int index);
-    void chooseFile(const char* name, const QString& caption, const QStringList& filters, QFileDialog::AcceptMode mode,
-                    const QString& suggested, std::function<void(const QString&)> picked);
+    struct FileChoice {
+        const char* name;
+        QString caption;
+        QStringList filters;
+        QFileDialog::AcceptMode mode;
+        QString folder;
+        QString suggested = {};
+        QWidget* over = nullptr; // the panel unless said
+    };
+    void chooseFile(const FileChoice& choice, std::function<void(const QString&)> picked);
     QString tipOf(QObject* button) const;
     bool dropsPatch(QEvent* event, QString* path) const;
 
@@ -75,7 +93,8 @@ private:
     PatchLibrary& library_;
     SoundDesign& design_;
     BankChosen bankChosen_;
-    RecentBanks recentBanks_;
+    Remembered remembered_;
+    QString patchFolder_; // this run's, once a patch file was used
     QAction exportAction_;
     QAction importAction_;
     QAction memoriesAction_;

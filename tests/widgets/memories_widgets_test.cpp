@@ -50,9 +50,11 @@ protected:
     Rig rig;
     PanelWindow window{rig.panel};
     std::vector<std::string> recent{"/no/such/bank.TBR"};
-    LibraryWindow library{window, rig.tambrel.library, rig.tambrel.design,
+    LibraryWindow library{window,
+                          rig.tambrel.library,
+                          rig.tambrel.design,
                           [this](const std::string& p) { recent.insert(recent.begin(), p); },
-                          [this] { return recent; }};
+                          {[this] { return recent; }, {}, {}}};
 };
 
 TEST_F(MemoriesWindowTest, ShowsEachMemoryWithItsNameTheCurrentOneAndTheBlankOnes) {

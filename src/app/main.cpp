@@ -24,6 +24,7 @@
 #include "window/LibraryWindow.h"
 #include "window/Messages.h"
 #include "window/MonitorWindow.h"
+#include "window/NoteOffsetField.h"
 #include "window/PanelClock.h"
 #include "window/PanelMenu.h"
 #include "window/PanelWindow.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     if (lastSession) tambrel.design.OfferLastSession(*lastSession);
     SessionKeeper session(tambrel, platform, sessionPath, lastSession);
     KeyboardView keys(window, tambrel.panel, tambrel.keyboard, RememberedComputerKeysPlay(), &RememberComputerKeysPlay);
+    NoteOffsetField noteOffset(window);
     LibraryWindow library(window, tambrel.library, tambrel.design, &RememberBank,
                           {&RecentBanks, &RememberedPatchFolder, &RememberPatchFolder});
 

@@ -139,6 +139,32 @@ TEST_F(LibraryWindowTest, CtrlEExportsThePanelAndCtrlIImportsItAsARecallDoes) {
     EXPECT_EQ(Messages(sent.end() - 32, sent.end()), WholePatchOf(rig.panel));
 }
 
+TEST_F(LibraryWindowTest, ThePatchFileDialogsOpenWhereTheLastPatchFileWasAndTheNextStartToo) {
+    TempFolder patches;
+    ASSERT_TRUE(library.exportPatch(Q(patches.path()) + "/Lead.tbpatch"));
+    QTest::keyClick(window.widget("kEnde"), Qt::Key_I, Qt::ControlModifier);
+    ASSERT_NE(TopLevel<QFileDialog>("ImportPatch"), nullptr);
+    EXPECT_EQ(TopLevel<QFileDialog>("ImportPatch")->directory().absolutePath(), Q(patches.path()));
+    TopLevel<QFileDialog>("ImportPatch")->close();
+
+    // Kept in the settings: the next start opens there too.
+    QString kept;
+    LibraryWindow::Remembered remembered{{}, [&] { return kept; }, [&](const QString& f) { kept = f; }};
+    window.hide();
+    PanelWindow next{rig.panel};
+    LibraryWindow nextLibrary{next, rig.tambrel.library, rig.tambrel.design, {}, remembered};
+    ASSERT_TRUE(nextLibrary.importPatch(Q(patches.path()) + "/Lead.tbpatch"));
+    EXPECT_EQ(kept, Q(patches.path()));
+    PanelWindow third{rig.panel};
+    LibraryWindow thirdLibrary{third, rig.tambrel.library, rig.tambrel.design, {}, remembered};
+    third.show();
+    third.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&third));
+    QTest::keyClick(third.widget("kEnde"), Qt::Key_E, Qt::ControlModifier);
+    ASSERT_NE(TopLevel<QFileDialog>("ExportPatch"), nullptr);
+    EXPECT_EQ(TopLevel<QFileDialog>("ExportPatch")->directory().absolutePath(), Q(patches.path()));
+}
+
 TEST_F(LibraryWindowTest, ADroppedPatchFileImportsAndABadOneIsToldWithThePanelAsItWas) {
     Patch patch{AsThePanelHoldsIt(PatchRecord{}), "Dropped"};
     patch.record[PatchFieldOf("sVolume")] = 99;

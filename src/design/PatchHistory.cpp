@@ -1,17 +1,19 @@
 #include "design/PatchHistory.h"
 
+#include <array>
+
 namespace tambrel {
 
-std::vector<FieldChange> ChangedFields(const PatchSnapshot& before, const PatchSnapshot& after) {
-    std::vector<FieldChange> fields;
+FieldChanges ChangedFields(const PatchSnapshot& before, const PatchSnapshot& after) {
+    std::array<FieldChange, kPatchFieldCount> fields{};
+    std::size_t n = 0;
     for (const auto& f : kPatchRecordLayout)
         if (f.rule != Stored::Reserved && before[f] != after[f])
-            fields.push_back({static_cast<std::uint8_t>(f.offset / 2), before[f], after[f]});
-    fields.shrink_to_fit();
-    return fields;
+            fields[n++] = {static_cast<std::uint8_t>(f.offset / 2), before[f], after[f]};
+    return FieldChanges(std::span(fields).first(n));
 }
 
-PatchSnapshot WithFields(PatchSnapshot patch, const std::vector<FieldChange>& fields, StepWay way) {
+PatchSnapshot WithFields(PatchSnapshot patch, const FieldChanges& fields, StepWay way) {
     for (const auto& f : fields)
         patch.words[f.word] = way == StepWay::Back ? f.before : f.after;
     return patch;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "design/FieldChanges.h"
 #include "design/PatchSnapshot.h"
 #include "design/Session.h"
 #include "design/StepName.h"
@@ -22,17 +23,10 @@ struct OriginChange {
     std::int8_t after = 0;
 };
 
-// One field of the patch that a step changed.
-struct FieldChange {
-    std::uint8_t word = 0; // in the record
-    std::int16_t before = 0;
-    std::int16_t after = 0;
-};
-
 // The fields in which two patches differ (the reserved words do not count).
-std::vector<FieldChange> ChangedFields(const PatchSnapshot& before, const PatchSnapshot& after);
+FieldChanges ChangedFields(const PatchSnapshot& before, const PatchSnapshot& after);
 // `patch` with the changed fields as they were at one end of the step.
-PatchSnapshot WithFields(PatchSnapshot patch, const std::vector<FieldChange>& fields, StepWay way);
+PatchSnapshot WithFields(PatchSnapshot patch, const FieldChanges& fields, StepWay way);
 
 // What the few steps that reach beyond the patch also change.
 struct StepExtras {
@@ -51,7 +45,7 @@ struct StepExtras {
 struct PatchStep {
     StepName name;
     std::optional<OriginChange> origin;
-    std::vector<FieldChange> fields;
+    FieldChanges fields;
     std::unique_ptr<StepExtras> extras;
 };
 

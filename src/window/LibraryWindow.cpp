@@ -118,9 +118,7 @@ void LibraryWindow::refreshMemoryButtons() {
     if (current == markedMemory_) return;
     if (QWidget* old = window_.widget("kMemLoad(" + std::to_string(markedMemory_) + ")")) {
         old->setAccessibleDescription({});
-        QFont font = old->font();
-        font.setBold(false);
-        old->setFont(font);
+        old->setPalette({});
     }
     markedMemory_ = current;
     QWidget* button = window_.widget("kMemLoad(" + std::to_string(current) + ")");
@@ -128,9 +126,10 @@ void LibraryWindow::refreshMemoryButtons() {
     if (!button) return;
     // Screen readers tell it with the button's name.
     button->setAccessibleDescription(QStringLiteral("Current memory: the panel came from it"));
-    QFont font = button->font();
-    font.setBold(true);
-    button->setFont(font);
+    // Its number in the mark's colour rather than bold: a bold face would be one more font to load.
+    QPalette marked = button->palette();
+    marked.setColor(QPalette::ButtonText, QColor(kMarkColour));
+    button->setPalette(marked);
     currentMark_->setParent(button->parentWidget());
     const QRect at = button->geometry();
     currentMark_->setGeometry(at.left() + kMarkInset, at.bottom() - kMarkInset + 1, at.width() - 2 * kMarkInset,

@@ -18,6 +18,8 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+constexpr std::string_view kStepDisplay = "lStep";
+
 Qt::CheckState ShownState(int value) {
     if (value == 0) return Qt::Unchecked;
     if (value == 1) return Qt::Checked;
@@ -85,13 +87,19 @@ QWidget* PanelWindow::create(const LayoutRow& entry, QWidget* parent) {
     case ControlKind::Group:
         return new QGroupBox(Q(entry.caption), parent);
     case ControlKind::Label: {
+        auto& model = panel_.label(entry.name);
+        if (entry.name != kStepDisplay) {
+            auto* w = new QLabel(Q(entry.caption), parent);
+            w->setTextFormat(Qt::PlainText);
+            views_.push_back(model.observe([w, &model] { w->setText(Q(model.Caption())); }));
+            return w;
+        }
         // The step display changes on every step of a run: its captions are drawn once, in plain
         // text, on a background of its own, so that a new step repaints the label alone and not
-        // the frame behind it.
+        // the frame behind it. The other captions never change, and keep no pictures.
         auto* w = new CaptionLabel(Q(entry.caption), parent);
         w->setTextFormat(Qt::PlainText);
         w->setAutoFillBackground(true);
-        auto& model = panel_.label(entry.name);
         views_.push_back(model.observe([w, &model] { w->setText(Q(model.Caption())); }));
         return w;
     }

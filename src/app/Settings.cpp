@@ -11,6 +11,7 @@ namespace {
 constexpr const char* kOrganization = "Tambrel";
 constexpr const char* kApplication = "Tambrel controller";
 constexpr const char* kOutputKey = "output";
+constexpr const char* kSizeKey = "window/size";
 
 // The user's settings file: `Tambrel/Tambrel controller.ini` in the user's configuration folder.
 QString SettingsStem() {
@@ -45,6 +46,14 @@ void RememberSetting(const char* key, const QVariant& value) {
 }
 
 std::string SessionPath() { return (SettingsStem() + ".session").toStdString(); }
+
+int RememberedPanelSize() {
+    bool ok = false;
+    const int percent = RememberedSetting(kSizeKey).toString().toInt(&ok);
+    return ok ? percent : 100;
+}
+
+void RememberPanelSize(int percent) { RememberSetting(kSizeKey, percent); }
 
 OutputChoice RememberedOutput() {
     const QVariant value = RememberedSetting(kOutputKey);

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QScreen>
 
 #include <chrono>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "window/NoteOffsetField.h"
 #include "window/PanelClock.h"
 #include "window/PanelMenu.h"
+#include "window/PanelSize.h"
 #include "window/PanelWindow.h"
 
 namespace {
@@ -68,7 +70,12 @@ int main(int argc, char** argv) {
     port.openAhead(Tambrel::kOutputDevice);
 
     QApplication app(argc, argv);
-    ApplyPanelLook();
+    // The size chosen last, as far as the screen has room for it.
+    const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry().size()
+                                                          : QSize(kClientWidthTwips, kClientHeightTwips);
+    const int size = FittingPanelSize(KnownPanelSize(RememberedPanelSize()),
+                                      ToPixels({0, 0, kClientWidthTwips, kClientHeightTwips}).size(), screen);
+    ApplyPanelLook(size);
     QtPlatform platform;
     Tambrel tambrel(port, platform);
     PanelWindow window(tambrel.panel, [&](std::string_view control) { return SentValueOf(tambrel.panel, control); });
@@ -85,6 +92,7 @@ int main(int argc, char** argv) {
     SessionKeeper session(tambrel, platform, sessionPath, lastSession);
     KeyboardView keys(window, tambrel.panel, tambrel.keyboard, RememberedComputerKeysPlay(), &RememberComputerKeysPlay);
     NoteOffsetField noteOffset(window);
+    PanelSize panelSize(window, size, &RememberPanelSize);
     LibraryWindow library(window, tambrel.library, tambrel.design, &RememberBank,
                           {&RecentBanks, &RememberedPatchFolder, &RememberPatchFolder});
 
@@ -107,6 +115,7 @@ int main(int argc, char** argv) {
                        .more =
                            [&](QMenu& more) {
                                keys.fillMenu(more);
+                               panelSize.fillMenu(more);
                                QObject::connect(
                                    more.addAction(QStringLiteral("Bank file")), &QAction::triggered, &window,
                                    [&] { ShowBankFile(QString::fromStdString(tambrel.memory.BankPath()), &window); });

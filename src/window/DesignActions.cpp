@@ -13,6 +13,7 @@
 #include "design/Mutation.h"
 #include "memory/StoreRecall.h"
 #include "panel/Layout.h"
+#include "window/PanelStyle.h"
 
 namespace tambrel {
 
@@ -41,13 +42,14 @@ bool MovesSlider(int key) {
 
 int Percent(double amount) { return static_cast<int>(amount * 100 + 0.5); }
 
-constexpr QSize kPadlockSize{9, 12};
+constexpr QSize kPadlockSize{9, 12}; // at 100 %
 
-// A small padlock: a shackle over a body.
-QPixmap Padlock(const QColor& color) {
-    QPixmap pixmap(kPadlockSize);
+// A small padlock: a shackle over a body, at `scale` times its size.
+QPixmap Padlock(const QColor& color, double scale) {
+    QPixmap pixmap(kPadlockSize * scale);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
+    painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(color, 1.5));
     painter.drawArc(QRectF(1.75, 0.75, 5.5, 7), 0, 180 * 16);
@@ -128,13 +130,18 @@ void DesignActions::refreshTitles() {
         if (!sign && locked) {
             sign = new QLabel(box);
             sign->setObjectName(QStringLiteral("lockSign"));
-            sign->setPixmap(Padlock(box->palette().color(QPalette::WindowText)));
             sign->setAutoFillBackground(true);
-            sign->setGeometry(box->width() - kPadlockSize.width() - 6, 0, kPadlockSize.width() + 2,
-                              kPadlockSize.height());
             sign->setToolTip(caption + QStringLiteral(" is locked: Randomize and Mutate leave it as it is"));
         }
-        if (sign) sign->setVisible(locked);
+        if (sign) {
+            // At the frame's right end, as large as the panel is.
+            const double scale = PanelScale(*box);
+            const QSize size = kPadlockSize * scale;
+            sign->setPixmap(Padlock(box->palette().color(QPalette::WindowText), scale));
+            sign->setGeometry(box->width() - size.width() - Scaled(6, *box), 0, size.width() + Scaled(2, *box),
+                              size.height());
+            sign->setVisible(locked);
+        }
         box->setAccessibleName(locked ? caption + QStringLiteral(" (locked)") : caption);
     }
 }
@@ -198,6 +205,8 @@ void DesignActions::postTouched() {
 bool DesignActions::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != &window_) return false;
+    // A new size of the panel: the padlocks follow their frames' ends.
+    if (event->type() == QEvent::Resize && widget->findChild<QLabel*>(QStringLiteral("lockSign"))) refreshTitles();
     const std::string name = widget->objectName().toStdString();
     if (!IsPatchControl(name)) return false;
     const ControlKind kind = LayoutOf(name).kind;

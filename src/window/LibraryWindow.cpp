@@ -16,6 +16,7 @@
 #include "memory/SafeFile.h"
 #include "window/Messages.h"
 #include "window/NameField.h"
+#include "window/PanelStyle.h"
 #include "window/PanelWindow.h"
 
 namespace tambrel {
@@ -124,16 +125,21 @@ void LibraryWindow::refreshMemoryButtons() {
     QWidget* button = window_.widget("kMemLoad(" + std::to_string(current) + ")");
     currentMark_->setVisible(button != nullptr);
     if (!button) return;
+    placeMark(*button);
     // Screen readers tell it with the button's name.
     button->setAccessibleDescription(QStringLiteral("Current memory: the panel came from it"));
     // Its number in the mark's colour rather than bold: a bold face would be one more font to load.
     QPalette marked = button->palette();
     marked.setColor(QPalette::ButtonText, QColor(kMarkColour));
     button->setPalette(marked);
-    currentMark_->setParent(button->parentWidget());
-    const QRect at = button->geometry();
-    currentMark_->setGeometry(at.left() + kMarkInset, at.bottom() - kMarkInset + 1, at.width() - 2 * kMarkInset,
-                              kMarkHeight);
+}
+
+void LibraryWindow::placeMark(const QWidget& button) {
+    currentMark_->setParent(button.parentWidget());
+    const QRect at = button.geometry();
+    const int inset = Scaled(kMarkInset, button);
+    currentMark_->setGeometry(at.left() + inset, at.bottom() - inset + 1, at.width() - 2 * inset,
+                              Scaled(kMarkHeight, button));
     currentMark_->show();
     currentMark_->raise();
 }
@@ -229,6 +235,12 @@ bool LibraryWindow::dropsPatch(QEvent* event, QString* path) const {
 bool LibraryWindow::eventFilter(QObject* watched, QEvent* event) {
     QString path;
     switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+        // A new size of the panel: the mark goes with its button.
+        if (watched == window_.widget("kMemLoad(" + std::to_string(markedMemory_) + ")"))
+            placeMark(*static_cast<QWidget*>(watched));
+        return false;
     case QEvent::ToolTip:
         if (!watched->property(kSlotProperty).isValid()) return false;
         QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tipOf(watched),

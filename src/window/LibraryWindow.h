@@ -69,6 +69,7 @@ private:
     // The memory buttons' names for assistive technology ("Recall 7, Fat bass") and the mark on
     // the Recall button of the memory the panel came from.
     void refreshMemoryButtons();
+    void placeMark(const QWidget& button);
     // A bank dialog, over `over` (the panel, or the memories window that asked).
     void chooseBank(const char* name, const QString& caption, QFileDialog::AcceptMode mode,
                     bool (LibraryWindow::*picked)(const QString&), QWidget* over = nullptr);

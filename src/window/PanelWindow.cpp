@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <cmath>
+
 #include "panel/ControlNames.h"
 #include "window/Accessibility.h"
 #include "window/CaptionLabel.h"
@@ -28,12 +30,13 @@ Qt::CheckState ShownState(int value) {
 
 } // namespace
 
-void ApplyPanelLook() {
+void ApplyPanelLook(int percent) {
     // A style of our own rather than a style sheet: a style sheet takes its toll on every widget
     // as it is made and drawn, and most of the start-up's memory beyond the toolkit's.
-    QApplication::setStyle(new PanelStyle);
+    const double scale = percent / 100.0;
+    QApplication::setStyle(new PanelStyle(scale));
     QFont font = QApplication::font();
-    font.setPixelSize(11);
+    font.setPixelSize(static_cast<int>(std::lround(kFontPixels * scale)));
     QApplication::setFont(font);
 }
 
@@ -41,21 +44,24 @@ QRect ToPixels(const Rect& t) {
     return {t.left / kTwipsPerPixel, t.top / kTwipsPerPixel, t.width / kTwipsPerPixel, t.height / kTwipsPerPixel};
 }
 
+QRect ToPixels(const Rect& twips, double scale) {
+    const QRect at100 = ToPixels(twips);
+    auto s = [scale](int pixels) { return static_cast<int>(std::lround(pixels * scale)); };
+    return {s(at100.left()), s(at100.top()), s(at100.width()), s(at100.height())};
+}
+
 PanelWindow::PanelWindow(Panel& panel, SentValue sentValue, QWidget* parent)
     : QWidget(parent), panel_(panel), sentValue_(std::move(sentValue)) {
     setWindowTitle(kWindowCaption);
-    setFixedSize(kClientWidthTwips / kTwipsPerPixel, kClientHeightTwips / kTwipsPerPixel);
     for (const auto& entry : Layout()) {
         QWidget* parentWidget = entry.parent.empty() ? this : widgets_.at(entry.parent);
         if (QWidget* w = create(entry, parentWidget)) {
             w->setObjectName(Q(entry.name));
-            w->setGeometry(ToPixels(entry.place));
-            // A new caption then asks nothing of the frame around it.
-            if (entry.kind == ControlKind::Label) w->setFixedSize(w->size());
             if (entry.kind != ControlKind::Group) w->setAccessibleName(Q(AccessibleNameOf(entry.name)));
             widgets_[entry.name] = w;
         }
     }
+    placeAll();
     // Black keys take the mouse wherever they overlap a white key.
     for (const auto& entry : Layout())
         if (entry.raised) widgets_.at(entry.name)->raise();
@@ -74,6 +80,19 @@ void PanelWindow::setTabOrder() {
         if (!w || w == previous || !(w->focusPolicy() & Qt::TabFocus)) continue;
         QWidget::setTabOrder(previous, w);
         previous = w;
+    }
+}
+
+void PanelWindow::placeAll() {
+    const double scale = PanelScale(*this);
+    setFixedSize(ToPixels({0, 0, kClientWidthTwips, kClientHeightTwips}, scale).size());
+    for (const auto& entry : Layout()) {
+        QWidget* w = widget(entry.name);
+        if (!w) continue;
+        const QRect place = ToPixels(entry.place, scale);
+        // A new caption then asks nothing of the frame around it.
+        if (entry.kind == ControlKind::Label) w->setFixedSize(place.size());
+        w->setGeometry(place);
     }
 }
 

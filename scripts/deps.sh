@@ -5,7 +5,7 @@
 #                          validators of the desktop entry and the AppStream metainfo)
 set -euo pipefail
 
-build_packages=(cmake make g++ pkg-config qt6-base-dev librtmidi-dev)
+build_packages=(cmake make g++ pkg-config qt6-base-dev librtmidi-dev libxcb-xkb-dev)
 test_packages=(libgtest-dev libgmock-dev jackd2 libjack-jackd2-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
                desktop-file-utils appstream)
 

@@ -166,6 +166,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                          HelpText(parser, arguments);
         return result;
     }
+    // An empty name would leave the choice to device 1: the user asked for a port and gets another.
+    if (parser.isSet(output) && parser.value(output).isEmpty())
+        return usageError("--output needs the name of a port or a device number.");
     result.listOutputs = parser.isSet(list);
     if (parser.isSet(output)) result.output = parser.value(output).toStdString();
     result.watchPorts = !parser.isSet(noWatch);

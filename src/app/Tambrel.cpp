@@ -30,9 +30,19 @@ void Tambrel::Form_Load() {
 }
 
 void Tambrel::kEnde_Click() {
+    // Before the close: a note left on would sound on after the panel has gone.
+    EndOwnNotes();
     midi.MidiClose();
     memory.SaveBank(); // crash-safe; never over a bank that could not be read
     platform_.EndApplication();
+}
+
+std::vector<int> Tambrel::OwnSoundingNotes() const { return keyboard.sounding.inOrderOfBeginning(); }
+
+void Tambrel::EndOwnNotes() {
+    // A copy: each Note Off takes its note out of the bookkeeping.
+    for (const int note : OwnSoundingNotes())
+        midi.MidiSend(kNoteOff, note, kVelocity);
 }
 
 } // namespace tambrel

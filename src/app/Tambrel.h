@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "design/Mutation.h"
 #include "design/SoundDesign.h"
 #include "library/PatchLibrary.h"
@@ -34,8 +36,15 @@ public:
     // its message), lets pending events run and sets the sequencer's timing. Whatever is wrong
     // (no output, a bank that cannot be read) the panel still comes up; a bank problem is shown.
     void Form_Load();
-    // "Ende": closes the port, writes the bank and ends the application at once.
+    // "Ende": ends the panel's own notes that still sound, closes the port, writes the bank and
+    // ends the application at once.
     void kEnde_Click();
+
+    // The notes of the panel's own that sound now, each once, in the order they began: what went
+    // out through `midi` from the keys, the computer keyboard and the sequencer (kept by
+    // keyboard.sounding). Notes that reach the synthesizer another way join that bookkeeping, so
+    // that "Ende" ends them too.
+    std::vector<int> OwnSoundingNotes() const;
 
     Panel panel;
     Midi midi;
@@ -50,6 +59,8 @@ public:
 
 private:
     Tambrel(MidiPort& port, Platform& platform, RandomSource* random, RandomSource* mutation = nullptr);
+    // A Note Off for each of OwnSoundingNotes: no note of the panel's outlives it.
+    void EndOwnNotes();
 
     FixedSeedRandom fixedSeedRandom_; // constructed before the handlers that may draw from it
     Platform& platform_;

@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
         [&window, &output](const PortLists& lists) {
             QMetaObject::invokeMethod(
                 &window, [&output, lists] { output.portsChanged(lists); }, Qt::QueuedConnection);
-        });
+        },
+        [&port] { return port.retrying(); });
     if (early.watchPorts) watch.start(port.ports());
     return QApplication::exec();
 }

@@ -100,7 +100,7 @@ void SoundDesign::OfferLastSession(const Session& last) {
 void SoundDesign::BackToLastSession() {
     if (!lastSession_) return;
     const Session last = *lastSession_;
-    absorb();
+    settle();
     gesture_.reset();
     leaveComparison();
     importedName_.clear(); // the panel comes from the memory of the session
@@ -117,7 +117,7 @@ void SoundDesign::BackToLastSession() {
 }
 
 void SoundDesign::Touching(const std::string& control, Touch touch) {
-    absorb();
+    settle();
     if (comparing_) {
         leaveComparison();
         gesture_.reset();
@@ -135,11 +135,49 @@ void SoundDesign::Touching(const std::string& control, Touch touch) {
     gesture_ = Gesture{control, touch, now, true, false, known_};
 }
 
-void SoundDesign::Touched() { absorb(); }
+void SoundDesign::Touched() { absorbOwn(); }
 
 void SoundDesign::TouchEnded() {
-    absorb();
+    absorbOwn();
     if (gesture_) gesture_->open = false;
+}
+
+void SoundDesign::absorbOwn() {
+    if (gesture_ && Differs(known_, SnapshotOf(panel_), gesture_->control)) absorb();
+}
+
+bool SoundDesign::underWay(const PatchSnapshot& now) const {
+    if (!gesture_ || !Differs(known_, now, gesture_->control)) return false;
+    switch (gesture_->touch) {
+    case Touch::Held:
+    case Touch::Text:
+        return gesture_->open; // the hand is still on the control
+    case Touch::Keys:
+        return platform_.Now() - gesture_->last < kKeyRunGap;
+    case Touch::Click:
+        return false; // over once the box has taken it
+    }
+    return false;
+}
+
+void SoundDesign::settle() {
+    const PatchSnapshot now = SnapshotOf(panel_);
+    if (underWay(now)) return absorb();
+    const auto outside = outsideChange(now);
+    if (!outside) return;
+    // What the panel took outside any gesture is a step of its own, so that the steps before it
+    // and after it undo to the panel as it was.
+    leaveComparison();
+    gesture_.reset();
+    history_.push({ControlStep(std::string(*outside)), std::nullopt, ChangedFields(known_, now), nullptr});
+    known_ = now;
+    changed();
+}
+
+std::optional<std::string_view> SoundDesign::outsideChange(const PatchSnapshot& now) const {
+    if (underWay(now)) return std::nullopt;
+    // While comparing, the panel shows the stored patch and the edited one stays the known one.
+    return FirstDifference(comparing_ ? compared_ : known_, now);
 }
 
 void SoundDesign::absorb() {
@@ -204,7 +242,7 @@ bool SoundDesign::take(const PatchStep& step, StepWay way) {
 }
 
 void SoundDesign::Undo() {
-    absorb();
+    settle();
     gesture_.reset();
     if (comparing_) return Compare(); // back to the edited panel
     const PatchStep* step = history_.undoStep();
@@ -217,7 +255,7 @@ void SoundDesign::Undo() {
 }
 
 void SoundDesign::Redo() {
-    absorb();
+    settle();
     gesture_.reset();
     const PatchStep* step = history_.redoStep();
     if (!step) return;
@@ -230,18 +268,20 @@ void SoundDesign::Redo() {
 }
 
 std::optional<std::string> SoundDesign::UndoLabel() const {
+    if (const auto outside = outsideChange(SnapshotOf(panel_))) return StepLabelOf(std::string(*outside));
     if (comparing_) return "Compare with memory " + std::to_string(origin_);
     if (const auto* step = history_.undoStep()) return TextOf(step->name);
     return std::nullopt;
 }
 
 std::optional<std::string> SoundDesign::RedoLabel() const {
+    if (outsideChange(SnapshotOf(panel_))) return std::nullopt; // it becomes the newest step
     if (const auto* step = history_.redoStep()) return TextOf(step->name);
     return std::nullopt;
 }
 
 void SoundDesign::Compare() {
-    absorb();
+    settle();
     gesture_.reset();
     if (comparing_) {
         comparing_ = false;
@@ -251,6 +291,7 @@ void SoundDesign::Compare() {
         comparing_ = true;
         const PatchRecord stored = memory_.StoredPatch(origin_);
         SetPanelAsRecallDoes(panel_, midi_, stored); // the edited panel stays the known one
+        compared_ = SnapshotOf(panel_);
     }
     changed();
 }
@@ -266,7 +307,11 @@ PanelOrigin SoundDesign::CaptionState() const {
             std::move(bank)};
 }
 
-bool SoundDesign::Changed() const { return !SamePatch(SnapshotOf(panel_), memory_.memory()(origin_)); }
+bool SoundDesign::Changed() const {
+    // The memory as it is stored now: another panel on the same bank may have stored into it, and
+    // the bank is read again when it changed, as a Recall does.
+    return !SamePatch(SnapshotOf(panel_), memory_.StoredPatch(origin_));
+}
 
 void SoundDesign::SendWholePatch() { SendAllParameters(panel_, midi_); }
 
@@ -294,14 +339,14 @@ void SoundDesign::Import(const PatchRecord& patch, const std::string& name) {
 }
 
 void SoundDesign::stepTo(const PatchRecord& patch, StepName name, std::unique_ptr<StepExtras> extras) {
-    absorb();
+    settle();
     leaveComparison();
     SetPanelAsRecallDoes(panel_, midi_, patch);
     commit(name, std::nullopt, std::move(extras));
 }
 
 void SoundDesign::Recall(int index, const IndexHandler& recall) {
-    absorb();
+    settle();
     gesture_.reset();
     leaveComparison();
     importedName_.clear(); // the panel comes from the memory now
@@ -313,7 +358,7 @@ void SoundDesign::Recall(int index, const IndexHandler& recall) {
 }
 
 void SoundDesign::Store(int index, const IndexHandler& store) {
-    absorb();
+    settle();
     gesture_.reset();
     // The compared patch stays on the panel; the edited one is an undo away, before the store's.
     if (std::exchange(comparing_, false)) commit(MemoryStep(StepKind::Compare, origin_));
@@ -341,7 +386,7 @@ void SoundDesign::stored(int index, const PatchRecord& previous) {
 }
 
 void SoundDesign::Randomize(const Handler& randomize) {
-    absorb();
+    settle();
     leaveComparison();
     importedName_.clear(); // another sound
     randomize();
@@ -385,7 +430,7 @@ void SoundDesign::ImportIntoMemory(int index, const PatchRecord& patch, const st
 }
 
 void SoundDesign::changeMemories(StepName name, std::vector<MemoryChange> changes, int origin) {
-    absorb();
+    settle();
     gesture_.reset();
     const auto edit = library_.PutMemories(changes, StepWay::Forward);
     if (edit.outcome == MemoryEdit::Outcome::Refused) {

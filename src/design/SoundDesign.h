@@ -100,8 +100,9 @@ public:
     const Locks& locks() const { return locks_; }
     void SetLocked(std::string_view group, bool locked) { locks_.setLocked(group, locked); }
 
-    // Which memory the panel came from, and whether its 48 values differ from that memory as
-    // stored. A comparison, not a flag: moving a control back clears it.
+    // Which memory the panel came from, and whether its 48 values differ from that memory as it
+    // is stored now, by this panel or another one on the same bank. A comparison, not a flag:
+    // moving a control back clears it.
     int Origin() const { return origin_; }
     bool Changed() const;
     PanelOrigin CaptionState() const;
@@ -123,6 +124,17 @@ private:
 
     // Takes what changed since the panel was last known into the gesture's step.
     void absorb();
+    // The same, when the gesture's own control changed: what the toolkit did for the gesture.
+    void absorbOwn();
+    // Before a step begins: what changed since the panel was last known goes into the gesture
+    // still under way, or else, taken outside any gesture (assistive technology setting a value, a
+    // drag that went on after its step was undone), becomes a step of its own.
+    void settle();
+    // Whether the gesture is still under way on its control, which changed since the panel was
+    // last known: a held button or a text edit not yet ended, a key run within its second.
+    bool underWay(const PatchSnapshot& now) const;
+    // The first control of a change the panel took outside any gesture; none when there is none.
+    std::optional<std::string_view> outsideChange(const PatchSnapshot& now) const;
     // A step for what an operation did, from the panel as it was last known to the panel now.
     void commit(StepName name, std::optional<OriginChange> origin = std::nullopt,
                 std::unique_ptr<StepExtras> extras = nullptr);
@@ -162,7 +174,8 @@ private:
     PatchSnapshot known_; // the panel after the last step done or undone
     std::optional<Gesture> gesture_;
     bool comparing_ = false;
-    PatchSnapshot edited_; // while comparing
+    PatchSnapshot edited_;   // while comparing
+    PatchSnapshot compared_; // the stored patch as the comparison set it
     int origin_ = 0;
     // The name for the memory of the next Store, from the patch imported last.
     std::string importedName_;

@@ -9,11 +9,11 @@ namespace {
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
-// The number of characters of UTF-8 text; none when the bytes are not UTF-8 (overlong forms and
-// surrogates included).
-std::optional<std::size_t> CharactersOf(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++count) {
+// The characters of UTF-8 text; none when the bytes are not UTF-8 (overlong forms and surrogates
+// included).
+std::optional<std::u32string> CharactersOf(std::string_view text) {
+    std::u32string characters;
+    for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<std::uint8_t>(text[i]);
         const std::size_t length = lead < 0x80           ? 1
                                    : (lead >> 5) == 0x6  ? 2
@@ -29,10 +29,30 @@ std::optional<std::size_t> CharactersOf(std::string_view text) {
         }
         constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
         if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+        characters.push_back(static_cast<char32_t>(code));
         i += length;
     }
-    return count;
+    return characters;
 }
+
+// The characters a name is refused for, and why: a name is one line of visible text.
+struct NotInAName {
+    char32_t first;
+    char32_t last;
+    const char* why;
+};
+constexpr const char* kOneLine = "a name is one line of text, without line breaks, tabs or other control characters";
+constexpr const char* kDirection =
+    "a name cannot hold the invisible marks that change the direction of text (such as U+200F or U+202E)";
+constexpr NotInAName kNotInAName[] = {
+    {0x0000, 0x001F, kOneLine},   // line feed, tab and the other controls of ASCII
+    {0x007F, 0x009F, kOneLine},   // delete and the controls after it, the next-line control U+0085 among them
+    {0x2028, 0x2029, kOneLine},   // the line and paragraph separators
+    {0x061C, 0x061C, kDirection}, // the Arabic letter mark
+    {0x200E, 0x200F, kDirection}, // the left-to-right and right-to-left marks
+    {0x202A, 0x202E, kDirection}, // the embeddings and overrides
+    {0x2066, 0x2069, kDirection}, // the isolates
+};
 
 BankFileResult Failed(std::string message) { return {false, std::move(message)}; }
 
@@ -68,12 +88,12 @@ std::string NamesPathOf(const std::string& bankPath) { return bankPath + kNamesF
 std::optional<std::string> NameProblem(std::string_view name) {
     const auto characters = CharactersOf(name);
     if (!characters) return "the name is not UTF-8 text";
-    for (const char c : name)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            return "a name is one line of text, without line breaks or tabs";
-    if (*characters > kMemoryNameMaxCharacters)
+    for (const char32_t c : *characters)
+        for (const auto& refused : kNotInAName)
+            if (c >= refused.first && c <= refused.last) return refused.why;
+    if (characters->size() > kMemoryNameMaxCharacters)
         return "a name has at most " + std::to_string(kMemoryNameMaxCharacters) + " characters, this one has " +
-               std::to_string(*characters);
+               std::to_string(characters->size());
     return std::nullopt;
 }
 

@@ -26,8 +26,10 @@ using SlotNames = std::array<std::string, kSlotCount>;
 // The names file of the bank at `bankPath`.
 std::string NamesPathOf(const std::string& bankPath);
 
-// Why `name` cannot name a memory: a line break, a tab or another control character, more than 32
-// characters, or bytes that are not UTF-8. None when it can; the empty name takes a name away.
+// Why `name` cannot name a memory: a line break of any kind (the line and paragraph separators and
+// the next-line control too), a tab or another control character, an invisible mark that changes
+// the direction of text, more than 32 characters, or bytes that are not UTF-8. None when it can;
+// the empty name takes a name away.
 std::optional<std::string> NameProblem(std::string_view name);
 
 // The names that the text of a names file gives, or why it is not a names file.

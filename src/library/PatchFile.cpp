@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "library/JsonKeys.h"
 #include "library/MemoryNames.h"
 #include "memory/PatchRanges.h"
 #include "memory/SafeFile.h"
@@ -30,6 +31,16 @@ std::optional<double> WholeNumber(const QJsonValue& value) {
     const double d = value.toDouble();
     if (!std::isfinite(d) || d != std::floor(d)) return std::nullopt;
     return d;
+}
+
+bool HoldsHalfACharacter(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
 }
 
 std::string Spelled(double d) { return QString::number(d, 'g', 17).toStdString(); }
@@ -62,6 +73,8 @@ PatchRead DecodePatch(std::span<const std::uint8_t> bytes) {
         return Refused("it is not a patch file: it is not JSON text (" + error.errorString().toStdString() +
                        " at byte " + std::to_string(error.offset) + ")");
     if (!document.isObject()) return Refused("it is not a patch file: its JSON text is not an object");
+    if (const auto key = KeyGivenTwice(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+        return Refused("the key \"" + *key + "\" is given twice, so it does not say which of its values counts");
     const QJsonObject file = document.object();
     if (file.value(kFormatKey).toString() != QLatin1String(kPatchFormatName))
         return Refused(std::string("it is not a patch file: its \"") + kFormatKey + "\" is not \"" + kPatchFormatName +
@@ -73,6 +86,10 @@ PatchRead DecodePatch(std::span<const std::uint8_t> bytes) {
                        std::to_string(kPatchFormatVersion));
     const QJsonValue name = file.value(kNameKey);
     if (!name.isString()) return Refused(std::string("its \"") + kNameKey + "\" is missing or not text");
+    // Half of a surrogate pair alone is no character: the name would not come back as written.
+    if (HoldsHalfACharacter(name.toString()))
+        return Refused("its name cannot be: it holds half of a character (a \\u escape of one half of a "
+                       "surrogate pair without the other)");
     Patch patch{{}, name.toString().toStdString()};
     if (auto problem = NameProblem(patch.name)) return Refused("its name cannot be: " + *problem);
     const QJsonValue values = file.value(kValuesKey);

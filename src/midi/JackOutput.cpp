@@ -5,7 +5,6 @@
 #include <jack/ringbuffer.h>
 
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -84,6 +83,9 @@ bool JackOutput::activate() {
 
 bool JackOutput::sendAt(const std::uint8_t* bytes, std::size_t length, std::int64_t dueNs) noexcept {
     if (!connected_ || connection_.serverGone() || length == 0 || length > 3) return false;
+    // The client of the port may have gone while the server runs on: the connection went with it,
+    // and a message written now reaches nobody (a Note Off then stays owed for the reconnect).
+    if (jack_port_connected(port_) <= 0) return false;
     QueuedMessage message;
     message.dueNs = dueNs;
     message.length = static_cast<std::uint8_t>(length);
@@ -109,8 +111,9 @@ int JackOutput::Process(jack_nframes_t frames, void* arg) {
         if (message.dueNs != kDueAtOnce && !cycle) cycle = self.cycleNow(frames);
         const auto offset = FrameOffset(message.dueNs, cycle.value_or(JackCycle{}), last);
         if (!offset) break; // due in a later cycle: it and the messages behind it wait
-        // A full buffer keeps the rest for the next cycle, in order.
-        if (jack_midi_event_write(buffer, *offset, message.bytes.data(), message.length) == ENOBUFS) break;
+        // A message the buffer does not take (full: the library says -ENOBUFS) waits with the rest
+        // for the next cycle, in order; it always fits into the empty buffer of a new cycle.
+        if (jack_midi_event_write(buffer, *offset, message.bytes.data(), message.length) != 0) break;
         jack_ringbuffer_read_advance(ring, sizeof message);
         last = *offset;
         ++written;

@@ -36,7 +36,8 @@ public:
     // Closes what is open and connects the output to the input port of that full name.
     bool open(const std::string& portName);
     // One message of 1 to 3 bytes. False when it cannot reach the port: nothing is open, the
-    // server has gone, or the queue is full (thousands of messages within one cycle).
+    // connection to the port is gone (its client ended), the server has gone, or the queue is
+    // full (thousands of messages within one cycle).
     bool send(const std::uint8_t* bytes, std::size_t length) noexcept { return sendAt(bytes, length, kDueAtOnce); }
     // The same, due at `dueNs` (nanoseconds of the steady clock), or kDueAtOnce.
     bool sendAt(const std::uint8_t* bytes, std::size_t length, std::int64_t dueNs) noexcept;

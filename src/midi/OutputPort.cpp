@@ -9,6 +9,10 @@ namespace tambrel {
 namespace {
 
 constexpr std::size_t kMaxDeviceDigits = 9; // any more cannot name a device, and would overflow
+// A refusing port is tried at least every this many watch ticks (seconds): a synthesizer that
+// loads its sounds gets connected soon after it is ready, and a port that never accepts costs
+// one try in a while.
+constexpr int kMaxRetryGap = 4;
 
 // Where `port` stands in its system's list now, by its name.
 std::optional<std::size_t> IndexNow(const PortLists& lists, const PortRef& port) {
@@ -61,8 +65,8 @@ bool OutputPort::connect(int deviceId) {
     closed_ = false;
     lists_ = system_.listPorts();
     if (!choice_.name.empty()) {
-        auto port = FindPort(lists_, choice_.name);
-        if (!port || !openRef(*port)) await(choice_.name);
+        await(choice_.name);
+        if (auto port = FindPort(lists_, choice_.name)) openAwaited(*port);
     } else {
         device_ = choice_.device.value_or(deviceId);
         openDevice(device_);
@@ -76,8 +80,18 @@ bool OutputPort::openDevice(int device) {
     state_ = {OutputStatus::NoOutput, {}};
     if (device < 0) return false;
     const auto n = static_cast<std::size_t>(device);
-    for (std::size_t s = 0; s < lists_.size(); ++s)
-        if (n < lists_[s].ports.size() && openRef({s, n, lists_[s].ports[n]})) return true;
+    std::optional<PortRef> refusing;
+    for (std::size_t s = 0; s < lists_.size(); ++s) {
+        if (n >= lists_[s].ports.size()) continue;
+        const PortRef port{s, n, lists_[s].ports[n]};
+        if (openRef(port)) return true;
+        if (!refusing) refusing = port;
+    }
+    // Device n is there but refuses: from now on it is followed by its name, as if it had opened.
+    if (refusing) {
+        await(SeenPortName(lists_, *refusing));
+        openAwaited(*refusing);
+    }
     return false;
 }
 
@@ -96,10 +110,13 @@ void OutputPort::close() {
     system_.closePort();
     current_.reset();
     closed_ = true;
+    retrying_.store(false, std::memory_order_relaxed);
 }
 
-bool OutputPort::portsChanged(PortLists lists) {
+bool OutputPort::update(PortLists lists, bool now) {
     const bool appeared = SystemAppeared(lists_, lists);
+    // New lists are a new chance: the port may have come back, or others made room.
+    now = now || lists != lists_;
     lists_ = std::move(lists);
     bool reopened = false;
     if (started_ && !closed_) {
@@ -115,7 +132,12 @@ bool OutputPort::portsChanged(PortLists lists) {
             }
         }
         if (!current_ && state_.status == OutputStatus::Waiting) {
-            if (auto port = FindPort(lists_, state_.port)) reopened = openRef(*port);
+            if (auto port = FindPort(lists_, state_.port)) {
+                if (now || --retryIn_ <= 0) reopened = openAwaited(*port);
+            } else {
+                retryIn_ = 0; // gone: tried at once when it is listed again
+                retryGap_ = 1;
+            }
         } else if (!current_ && state_.status == OutputStatus::NoOutput) {
             deviceAwaited_ = deviceAwaited_ || appeared;
             if (deviceAwaited_) reopened = openDevice(device_);
@@ -132,8 +154,8 @@ bool OutputPort::switchTo(const PortRef& port) {
     started_ = true;
     const std::string seen = SeenPortName(lists_, port);
     choice_ = {seen, std::nullopt};
-    const bool opened = openRef(port);
-    if (!opened) await(seen);
+    await(seen);
+    const bool opened = openAwaited(port);
     changed();
     return opened;
 }
@@ -145,9 +167,22 @@ bool OutputPort::openRef(const PortRef& port) {
     return true;
 }
 
+bool OutputPort::openAwaited(const PortRef& port) {
+    if (openRef(port)) {
+        retryIn_ = 0;
+        retryGap_ = 1;
+        return true;
+    }
+    retryIn_ = retryGap_;
+    retryGap_ = std::min(2 * retryGap_, kMaxRetryGap);
+    return false;
+}
+
 void OutputPort::await(std::string name) { state_ = {OutputStatus::Waiting, std::move(name)}; }
 
 void OutputPort::changed() {
+    const bool listed = state_.status == OutputStatus::Waiting && FindPort(lists_, state_.port).has_value();
+    retrying_.store(started_ && !closed_ && !current_ && listed, std::memory_order_relaxed);
     if (observer_) observer_();
 }
 

@@ -46,7 +46,7 @@ public:
     // moved in its list since it was listed.
     virtual bool openPort(const PortRef& port) = 0;
     // One packed short message to the open port. False when it went nowhere: none is open, or
-    // its system has gone away since it opened.
+    // the port or its system has gone away since it opened (as far as the system tells).
     virtual bool deliver(std::uint32_t message) = 0;
     // The same, due on the wire at `due`, after every message delivered before it (one delivered
     // at once after it goes after it too). A system that cannot time its messages sends at once.

@@ -3,8 +3,9 @@
 namespace tambrel {
 
 PortWatch::PortWatch(std::function<Lister()> makeLister, std::chrono::milliseconds interval,
-                     std::function<void(const PortLists&)> changed)
-    : makeLister_(std::move(makeLister)), interval_(interval), changed_(std::move(changed)) {}
+                     std::function<void(const PortLists&)> changed, std::function<bool()> everyTick)
+    : makeLister_(std::move(makeLister)), interval_(interval), changed_(std::move(changed)),
+      everyTick_(std::move(everyTick)) {}
 
 PortWatch::~PortWatch() {
     if (thread_.joinable()) {
@@ -37,7 +38,7 @@ void PortWatch::run(std::stop_token stop, PortLists known) {
         }
         if (stop.stop_requested()) break;
         PortLists now = list();
-        if (now == known) continue;
+        if (now == known && !(everyTick_ && everyTick_())) continue;
         known = std::move(now);
         changed_(known);
     }

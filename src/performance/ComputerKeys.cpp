@@ -42,8 +42,11 @@ std::optional<char> ComputerKeys::placeOf(int keyOffset) const {
 
 bool ComputerKeys::press(char place, bool autoRepeat) {
     if (!playing_ || !Owns(place)) return false;
-    if (autoRepeat || down_.contains(place)) return true;
+    // A press of a key that is down is its repeat, whether or not the window system says so:
+    // where it tells repeats as presses only, none of them is marked.
+    if (autoRepeat || down_.contains(place) || octaveKeysDown_.contains(place)) return true;
     if (place == kOctaveDown || place == kOctaveUp) {
+        octaveKeysDown_.insert(place);
         moveOctave(place == kOctaveUp ? kOctave : -kOctave);
         return true;
     }
@@ -57,6 +60,7 @@ bool ComputerKeys::press(char place, bool autoRepeat) {
 
 bool ComputerKeys::release(char place, bool autoRepeat) {
     // A key that is down is released even while playing is off: its press came before.
+    if (!autoRepeat) octaveKeysDown_.erase(place);
     const auto it = down_.find(place);
     if (it == down_.end()) return playing_ && Owns(place);
     if (autoRepeat) return true;
@@ -67,6 +71,7 @@ bool ComputerKeys::release(char place, bool autoRepeat) {
 }
 
 void ComputerKeys::releaseAll() {
+    octaveKeysDown_.clear();
     while (!down_.empty())
         release(down_.begin()->first, false);
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include "panel/Controls.h"
@@ -18,7 +19,8 @@ namespace tambrel {
 // A press runs the key array's MouseDown with the key's index, its release the MouseUp, so a
 // computer key plays exactly as a mouse press and release on the key do; each computer key counts
 // as a button of its own, so that several can be down at once. The auto-repeat of a held key plays
-// nothing more.
+// nothing more and moves no octave again, whether it comes as presses marked as repeats, as
+// presses of a key that is down, or as releases marked as repeats.
 class ComputerKeys {
 public:
     // The Button number of the computer key at `place` in the key array's handlers: beyond the
@@ -71,6 +73,7 @@ private:
     bool playing_ = true;
     int shift_ = 0;
     std::map<char, int> down_; // place -> the index of the key it pressed
+    std::set<char> octaveKeysDown_;
 };
 
 } // namespace tambrel

@@ -1,5 +1,7 @@
 #include "performance/SoundingNotes.h"
 
+#include <algorithm>
+
 #include "midi/Midi.h"
 #include "midi/Panic.h"
 
@@ -17,6 +19,10 @@ void SoundingNotes::sent(const ShortMessage& m) {
 void SoundingNotes::set(int note, bool on) {
     if (note < 0 || note >= kNotes || sounding(note) == on) return;
     notes_.set(static_cast<std::size_t>(note), on);
+    if (on)
+        began_.push_back(note);
+    else
+        began_.erase(std::ranges::find(began_, note));
     if (Changed) Changed(note);
 }
 

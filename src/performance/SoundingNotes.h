@@ -2,6 +2,7 @@
 
 #include <bitset>
 #include <functional>
+#include <vector>
 
 #include "midi/MidiPort.h"
 
@@ -18,6 +19,9 @@ public:
     void sent(const ShortMessage& message);
     bool sounding(int note) const { return note >= 0 && note < kNotes && notes_.test(static_cast<std::size_t>(note)); }
     bool any() const { return notes_.any(); }
+    // The sounding notes' numbers, each once, in the order they began: a note's Note On while it
+    // sounds already leaves it where it was.
+    const std::vector<int>& inOrderOfBeginning() const { return began_; }
 
     // Runs with the number of each note that began or ended.
     std::function<void(int note)> Changed;
@@ -26,6 +30,7 @@ private:
     void set(int note, bool on);
 
     std::bitset<kNotes> notes_;
+    std::vector<int> began_;
 };
 
 } // namespace tambrel

@@ -203,6 +203,9 @@ void DesignActions::postTouched() {
 }
 
 bool DesignActions::eventFilter(QObject* watched, QEvent* event) {
+    // Back from another window, where another panel may have stored into the memory this one
+    // came from: the caption compares afresh.
+    if (watched == &window_ && event->type() == QEvent::WindowActivate) refreshCaption();
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != &window_) return false;
     // A new size of the panel: the padlocks follow their frames' ends.

@@ -12,6 +12,7 @@
 #include "panel/Layout.h"
 #include "performance/NoteNames.h"
 #include "window/KeyPlace.h"
+#include "window/KeyRepeat.h"
 #include "window/PanelWindow.h"
 #include "window/PianoKey.h"
 
@@ -58,6 +59,9 @@ KeyboardView::KeyboardView(PanelWindow& window, Panel& panel, Keyboard& keyboard
     };
     computer_.InPlayChanged = [this] { refreshNames(); };
     refreshNames();
+    // A held key plays once: its repeats must never reach the keys as releases and presses, which
+    // the toolkit alone cannot promise when the machine is busy.
+    AskForRepeatsWithoutReleases();
     qApp->installEventFilter(this);
     // Another window of the application (a message, a dialog, the monitor) or of the desktop takes
     // the keys: their key-ups would go there.

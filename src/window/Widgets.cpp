@@ -1,5 +1,6 @@
 #include "window/Widgets.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -11,10 +12,34 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <utility>
+
 #include "window/Accessibility.h"
 #include "window/PanelStyle.h"
 
 namespace tambrel {
+
+namespace {
+
+// Whether `event` tells a widget that the mouse was taken from it: a popup opened or another
+// window became active (focus lost for either), or the widget hid. A button down on the widget
+// then never sees its release.
+bool TakesTheMouse(const QEvent& event) {
+    switch (event.type()) {
+    case QEvent::FocusOut: {
+        // Tabbing away leaves the mouse where it is.
+        const Qt::FocusReason reason = static_cast<const QFocusEvent&>(event).reason();
+        return reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason;
+    }
+    case QEvent::WindowDeactivate:
+    case QEvent::Hide:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 PanelSlider::PanelSlider(Slider& model, QWidget* parent) : QSlider(parent), model_(model) {
     const auto& r = model.range();
@@ -67,7 +92,29 @@ void PanelSlider::paintEvent(QPaintEvent*) {
     style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
 }
 
+bool PanelSlider::event(QEvent* event) {
+    if (TakesTheMouse(*event)) releaseTheTakenMouse();
+    return QSlider::event(event);
+}
+
+bool PanelSlider::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        auto* shown = qobject_cast<QWidget*>(watched);
+        if (shown && shown->isWindow() && shown->windowType() == Qt::Popup) releaseTheTakenMouse();
+    }
+    return false;
+}
+
+void PanelSlider::releaseTheTakenMouse() {
+    if (!held_) return;
+    // Through the event filters, as a real release goes: whatever follows the gesture ends it too.
+    const QPointF at = mapFromGlobal(QCursor::pos());
+    QMouseEvent release(QEvent::MouseButtonRelease, at, mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &release);
+}
+
 void PanelSlider::mousePressEvent(QMouseEvent* event) {
+    if (!std::exchange(held_, true)) qApp->installEventFilter(this);
     const QPoint point = event->position().toPoint();
     if (event->button() == Qt::RightButton || event->button() == Qt::MiddleButton) {
         // Any button raises Click when it is let go; only the left one moves the thumb.
@@ -162,26 +209,16 @@ void PanelSlider::wheelEvent(QWheelEvent* event) {
 void PanelSlider::mouseReleaseEvent(QMouseEvent* event) {
     pageRepeat_.stop();
     QSlider::mouseReleaseEvent(event);
-    if (event->buttons() == Qt::NoButton) model_.userClick();
+    // The last button let go: Click, once per press, even when the mouse was taken before.
+    if (event->buttons() != Qt::NoButton || !std::exchange(held_, false)) return;
+    qApp->removeEventFilter(this);
+    model_.userClick();
 }
 
 KeyButton::KeyButton(ButtonArray& keys, int index, QWidget* parent) : QPushButton(parent), keys_(keys), index_(index) {}
 
 bool KeyButton::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::FocusOut: {
-        // Tabbing away leaves the mouse where it is; a popup or another window takes it.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) releaseAll();
-        break;
-    }
-    case QEvent::WindowDeactivate:
-    case QEvent::Hide:
-        releaseAll();
-        break;
-    default:
-        break;
-    }
+    if (TakesTheMouse(*event)) releaseAll();
     return QPushButton::event(event);
 }
 

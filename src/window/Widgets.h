@@ -16,7 +16,9 @@ namespace tambrel {
 // A slider that forwards the user's moves and clicks to its model. Left, Up and PageUp move
 // towards Min, Right, Down and PageDown towards Max, Home and End to Min and Max, so a vertical
 // thumb (Min at the top) moves the way the arrow points. A click on the track pages towards the
-// click.
+// click. When something takes the mouse while a button is down on the slider (a popup menu,
+// another window becoming active, the window hiding), its release never comes: the slider is
+// released then, Click included.
 class PanelSlider final : public QSlider {
 public:
     PanelSlider(Slider& model, QWidget* parent);
@@ -32,6 +34,9 @@ public:
     void setSentValueByAssistant(int sent);
 
 protected:
+    bool event(QEvent* event) override;
+    // While a button is down here: a popup that opens takes the mouse, wherever the focus is.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -43,6 +48,8 @@ private:
     // The page step towards `point`, or none when the thumb is under it.
     SliderAction pageTowards(QPoint point) const;
     void repeatPaging();
+    // The mouse was taken while a button was down here: the release that will not come.
+    void releaseTheTakenMouse();
 
     Slider& model_;
     std::function<QString()> tipText_;
@@ -50,6 +57,7 @@ private:
     SliderInput input_ = SliderInput::Mouse;
     QTimer pageRepeat_;
     QPoint pagePoint_;
+    bool held_ = false; // a mouse button went down here and its release has not come
 };
 
 // A check box or option button whose state only the model changes: a click asks the model,

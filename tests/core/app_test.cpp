@@ -5,6 +5,8 @@
 
 #include "memory/BankFile.h"
 #include "memory/StoreRecall.h"
+#include "midi/Panic.h"
+#include "performance/ComputerKeys.h"
 #include "support/Rig.h"
 
 namespace tambrel::testing {
@@ -178,6 +180,67 @@ TEST(Ende, InsideARecallOrARandomPatchNothingRunsAfterIt) {
         rig.tambrel.midi.MidiSend(CC, 10, 0);
         EXPECT_EQ(rig.sent().size(), sentBeforeEnde) << "nothing goes out after the close (" << where << ")";
     }
+}
+
+// No note of the panel's own outlives it: "Ende" ends each note still sounding, once per note
+// number, in the order the notes began, before the port closes; a note that ended already, or
+// that Panic ended, is not ended again.
+TEST(Ende, EndsTheNotesOfThePanelsOwnThatStillSoundBeforeThePortCloses) {
+    constexpr int Off = 128;
+    Rig rig(Rig::Port::Unopened);
+    WriteBytes(rig.folder.bank(), BankWithSlotZero(FreshPanelRecord())); // Note Offset 48
+    rig.tambrel.Form_Load();
+    auto& keys = rig.panel.buttonArray("kKey");
+    const int computerKeyZ = ComputerKeys::kFirstButton + 'Z';
+    rig.panel.checkBox("cHold").setValue(1);
+    keys.userMouseDown(1012), keys.userMouseUp(1012); // 60, held by Note Hold
+    keys.userMouseDown(1000), keys.userMouseUp(1000); // 48, held
+    keys.userMouseDown(1005), keys.userMouseUp(1005); // 53, held...
+    rig.panel.checkBox("cHold").setValue(0);
+    keys.userMouseDown(1005), keys.userMouseUp(1005); // ... and ended by a key's release
+    keys.userMouseDown(1012), keys.userMouseUp(1012); // 60 ended, then begins again below
+    keys.userMouseDown(1024, computerKeyZ);           // 72 from a computer key held down
+    keys.userMouseDown(1000, 2);                      // 48 again (right button), sounding: stays first
+    keys.userMouseDown(1012);                         // 60, the mouse holding it
+    rig.take();
+
+    Messages sentByTheClose;
+    rig.port.whenClosed = [&] { sentByTheClose = rig.sent(); };
+    EXPECT_TRUE(EndsTheApplication([&] { rig.panel.button("kEnde").userClick(); }));
+    EXPECT_EQ(sentByTheClose, (Messages{{Off, 48, 64}, {Off, 72, 64}, {Off, 60, 64}}));
+    EXPECT_EQ(rig.sent(), sentByTheClose);
+    EXPECT_EQ(ReadBytes(rig.folder.bank()), BankWithSlotZero(FreshPanelRecord())); // then as before
+
+    // After Panic nothing sounds: "Ende" sends nothing.
+    Rig panicked(Rig::Port::Unopened);
+    panicked.tambrel.Form_Load();
+    panicked.panel.buttonArray("kKey").userMouseDown(1030);
+    Panic(panicked.tambrel.midi);
+    panicked.take();
+    EXPECT_TRUE(EndsTheApplication([&] { panicked.panel.button("kEnde").userClick(); }));
+    EXPECT_TRUE(panicked.sent().empty());
+}
+
+// "Ende" clicked while a sequencer step holds its note: the step's note is ended, once even when
+// a key holds the same note, and the step's own Note Off never follows.
+TEST(Ende, InsideASequencerStepEndsItsNoteOnce) {
+    constexpr int On = 144, Off = 128;
+    Rig rig(Rig::Port::Unopened);
+    WriteBytes(rig.folder.bank(), BankWithSlotZero(FreshPanelRecord()));
+    rig.tambrel.Form_Load();
+    auto& keys = rig.panel.buttonArray("kKey");
+    rig.panel.option("oLearn").userClick();
+    for (int step = 1; step <= Sequencer::kSteps; ++step)
+        keys.userMouseDown(1024), keys.userMouseUp(1024);
+    rig.panel.option("oRun").userClick();
+    keys.userMouseDown(1024, ComputerKeys::kFirstButton + 'Z'); // the same note, held
+    rig.take();
+    rig.platform.whenEventsRun([&] { rig.panel.button("kEnde").userClick(); });
+    EXPECT_TRUE(EndsTheApplication([&] {
+        for (int tick = 0; tick < 20; ++tick)
+            rig.panel.timer().tick();
+    }));
+    EXPECT_EQ(rig.sent(), (Messages{{On, 72, 64}, {Off, 72, 64}}));
 }
 
 TEST(Tambrel, WithoutADeviceThePanelWorksAndEndeStillEnds) {

@@ -32,6 +32,10 @@ TEST(CommandLine, ReadsTheOutputTheListAndTheUsualOptions) {
         // Usage errors, before the toolkit could stop at a missing display.
         {{"tambrel", "--bogus"}, 1, {}, false, true},
         {{"tambrel", "--output"}, 1, {}, false, true},
+        // An empty name names no port: never device 1 in its place.
+        {{"tambrel", "--output", ""}, 1, {}, false, true},
+        {{"tambrel", "--output="}, 1, {}, false, true},
+        {{"tambrel", "--list-outputs", "--output="}, 1, {}, false, true},
         {{"tambrel", "extra"}, 1, {}, false, true},
         {{"tambrel", "--list-outputs", "--bogus"}, 1, {}, false, true},
         {{"tambrel", "--help", "--bogus"}, 1, {}, false, true},
@@ -58,6 +62,7 @@ TEST(CommandLine, ReadsTheOutputTheListAndTheUsualOptions) {
     EXPECT_NE(help.find("--list-outputs"), std::string::npos);
     EXPECT_EQ(help.find("--no-port-watch"), std::string::npos);
     EXPECT_NE(ParseCommandLine({"tambrel", "--bogus"}).message.find("Unknown option 'bogus'"), std::string::npos);
+    EXPECT_EQ(ParseCommandLine({"tambrel", "--output="}).message.find("--output needs the name of a port"), 0u);
 }
 
 TEST(CommandLine, ReadsTheExportAndImportOfAPatchFile) {

@@ -56,12 +56,49 @@ TEST_F(ComputerKeysTest, AutoRepeatPlaysNothingMoreAndHeldKeysSoundTogether) {
     computer.press('Z', true);
     computer.release('Z', true);
     computer.press('Z', true);
+    computer.press('Z', false); // a repeat told as a press only, unmarked
     computer.press('C', false);
     computer.press('-', true); // the octave key's repeat does not move the rows again
     EXPECT_EQ(computer.shift(), 0);
     computer.release('Z', false);
     computer.release('C', false);
     EXPECT_EQ(rig.take(), (Messages{{On, 72, 64}, {On, 76, 64}, {Off, 72, 64}, {Off, 76, 64}}));
+
+    // An octave key held: its repeats, marked or not, move the rows once; pressed again, once more.
+    computer.press('-', false);
+    computer.press('-', false);
+    computer.press('-', true);
+    EXPECT_EQ(computer.shift(), -12);
+    computer.release('-', false);
+    computer.press('-', false);
+    EXPECT_EQ(computer.shift(), -24);
+    computer.releaseAll(); // the panel lost the keys: the next press is a new one
+    computer.press('=', false);
+    computer.press('=', false);
+    EXPECT_EQ(computer.shift(), -12);
+}
+
+// A key held while the octave keys move the rows ends the note it began, not the one its place
+// plays now; the next press plays at the new octave.
+TEST_F(ComputerKeysTest, AKeyHeldAcrossAnOctaveMoveEndsTheNoteItBegan) {
+    struct Case {
+        const char* moves; // pressed and released while Z is held
+        int began;
+        int next;
+    };
+    const Case cases[] = {{"-", 72, 60}, {"=", 72, 84}, {"--", 72, 48}, {"-=", 72, 72}};
+    for (const auto& c : cases) {
+        ComputerKeys fresh{keys()};
+        fresh.press('Z', false);
+        for (const char* k = c.moves; *k; ++k)
+            fresh.press(*k, false), fresh.release(*k, false);
+        fresh.release('Z', false);
+        // At its own release: a later press of the same key would end a lost press, too late.
+        EXPECT_EQ(rig.take(), (Messages{{On, c.began, 64}, {Off, c.began, 64}})) << c.moves;
+        EXPECT_FALSE(rig.tambrel.keyboard.sounding.any()) << c.moves;
+        fresh.press('Z', false), fresh.release('Z', false);
+        EXPECT_EQ(rig.take(), (Messages{{On, c.next, 64}, {Off, c.next, 64}})) << c.moves;
+    }
 }
 
 TEST_F(ComputerKeysTest, ReleasingEverythingEndsTheKeysThatAreDownAsTheirKeyUpWould) {
@@ -136,6 +173,24 @@ TEST(SoundingNotes, NoteOnWithVelocityZeroEndsANoteAndEachChangeIsToldOnce) {
     notes.sent({Off, 61, 64}); // not sounding: nothing changes
     notes.sent({176, 7, 64});
     EXPECT_EQ(told, (std::vector<int>{60, 60}));
+}
+
+// The order in which the sounding notes began, each note once: a Note On of a sounding note leaves
+// it in its place; a note that ended and began again is the newest.
+TEST(SoundingNotes, KeepTheOrderInWhichTheyBegan) {
+    SoundingNotes notes;
+    for (const ShortMessage m : {ShortMessage{On, 60, 64},
+                                 {On, 48, 64},
+                                 {On, 60, 64},
+                                 {On, 72, 64},
+                                 {Off, 48, 64},
+                                 {On, 48, 64},
+                                 {On, 30, 0},
+                                 {On, 72, 64}})
+        notes.sent(m);
+    EXPECT_EQ(notes.inOrderOfBeginning(), (std::vector<int>{60, 72, 48}));
+    notes.sent({176, kAllNotesOff, 0});
+    EXPECT_TRUE(notes.inOrderOfBeginning().empty());
 }
 
 TEST(NoteNames, NamesCarryTheNoteAndItsNumber) {

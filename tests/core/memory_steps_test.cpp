@@ -138,9 +138,12 @@ TEST(UndoableStore, AnUndoOverAnotherPanelsStoreOrNameIsRefusedAndTheHistoryGoes
         EXPECT_NE(rig.platform.problems[0].find("\"Undo Store 4\" was not done: memory 4"), std::string::npos)
             << rig.platform.problems[0];
         EXPECT_EQ(rig.tambrel.memory.StoredPatch(4), other.tambrel.memory.StoredPatch(4));
-        // The step is left out; the one before it is next, and nothing is there to redo.
-        EXPECT_EQ(rig.design.UndoLabel(), "Store 7");
+        // The step is left out; the one before it is next (the cutoff set between the stores), and
+        // nothing is there to redo.
+        EXPECT_EQ(rig.design.UndoLabel(), "Filter Cutoff");
         EXPECT_EQ(rig.design.RedoLabel(), std::nullopt);
+        rig.design.Undo();
+        EXPECT_EQ(rig.design.UndoLabel(), "Store 7");
         rig.design.Undo();
         EXPECT_EQ(rig.tambrel.memory.StoredPatch(7)[PatchFieldOf("sCutoff")], 700);
         EXPECT_EQ(DecodeSlot(rig.bankBytes(), 7)[PatchFieldOf("sCutoff")], 700);

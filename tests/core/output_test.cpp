@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -261,6 +262,83 @@ TEST(Output, APortThatWillNotOpenLeavesThePanelWaitingAndRunning) {
     EXPECT_EQ(rig.system.take("busy:port").size(), 32u);
 }
 
+// A synthesizer client that registers its input and activates seconds later (it loads its sounds
+// first), a server briefly at its limits: the port is listed but refuses the connection, and the
+// lists need not change again before it would accept. The panel waits for it by its name (the
+// chosen one, or the one device 1 named), tries it again at the watch's ticks, and once it opens
+// sends the Note Off it owes, then the whole patch.
+TEST(Output, AListedPortThatRefusesIsTriedAgainAtTheWatchTicksUntilItOpens) {
+    struct Case {
+        OutputChoice choice;
+        std::string port;
+        PortLists gone; // the lists without that port
+    };
+    const PortLists running{NoAlsa(), Jack({"e2e:decoy", "e2e:capture", "slow:in"})};
+    const Case cases[] = {
+        {{}, "e2e:capture", {NoAlsa(), Jack({"e2e:decoy", "slow:in"})}},
+        {{"slow:in", std::nullopt}, "slow:in", {NoAlsa(), Jack({"e2e:decoy", "e2e:capture"})}},
+    };
+    for (const auto& [choice, port, gone] : cases) {
+        OutputRig rig(running, choice);
+        rig.load();
+        ASSERT_EQ(rig.system.open->name, port);
+        auto& keys = rig.panel.buttonArray("kKey");
+        keys.userMouseDown(1000);
+        const ShortMessage held = rig.system.take(port).back();
+        rig.listsBecome(gone);  // the synthesizer's client ends
+        keys.userMouseUp(1000); // owed
+
+        rig.system.refused = {port}; // registered again, not active yet
+        rig.listsBecome(running);
+        EXPECT_EQ(rig.caption(), kCaption + " - waiting for " + port) << port;
+        EXPECT_TRUE(rig.port.retrying()) << port;
+        rig.panel.slider("sResonance").userMove(7, SliderInput::Mouse);
+        for (int tick = 0; tick < 6; ++tick)
+            rig.control.portsChanged(rig.system.lists); // the watch's ticks, the lists unchanged
+        EXPECT_FALSE(rig.system.open) << port;
+        EXPECT_GT(rig.system.refusals, 1) << port;
+
+        rig.system.refused.clear(); // active now
+        for (int tick = 0; tick < 4 && !rig.system.open; ++tick)
+            rig.control.portsChanged(rig.system.lists);
+        EXPECT_EQ(rig.caption(), kCaption) << port;
+        EXPECT_FALSE(rig.port.retrying()) << port;
+        Messages expected{{128, held.byte1, 64}};
+        for (const auto& m : rig.wholePatch())
+            expected.push_back(m);
+        EXPECT_EQ(rig.system.take(port), expected) << port;
+        rig.control.portsChanged(rig.system.lists);
+        EXPECT_EQ(rig.system.receivedTotal(), 0u) << port; // opened once
+    }
+}
+
+// A port that refuses at the start (device 1 included) is awaited by its name and tried again,
+// less often the longer it refuses, down to once every four ticks of the watch; the user's Rescan
+// tries it at once.
+TEST(Output, ARefusingPortIsTriedLessOftenButNeverGivenUp) {
+    const PortLists lists{NoAlsa(), Jack({"e2e:decoy", "e2e:capture"})};
+    for (const auto& choice : {OutputChoice{}, OutputChoice{"e2e:capture", std::nullopt}}) {
+        OutputRig rig(lists, choice);
+        rig.system.refused = {"e2e:capture"};
+        rig.load();
+        EXPECT_EQ(rig.caption(), kCaption + " - waiting for e2e:capture");
+        std::vector<int> tries;
+        for (int tick = 1; tick <= 24; ++tick) {
+            const int before = rig.system.refusals;
+            rig.control.portsChanged(lists);
+            if (rig.system.refusals > before) tries.push_back(tick);
+        }
+        EXPECT_EQ(tries, (std::vector<int>{1, 3, 7, 11, 15, 19, 23}));
+        const int before = rig.system.refusals;
+        rig.control.rescan();
+        EXPECT_EQ(rig.system.refusals, before + 1);
+        rig.system.refused.clear();
+        rig.control.rescan();
+        EXPECT_EQ(rig.caption(), kCaption);
+        EXPECT_EQ(rig.system.take("e2e:capture"), rig.wholePatch());
+    }
+}
+
 TEST(Output, ADeviceNumberOnTheCommandLineOpensThatDevice) {
     OutputRig rig({NoAlsa(), Jack({"j:0", "j:1", "j:2"})}, OutputChoice::FromText("2"));
     rig.load();
@@ -289,6 +367,47 @@ TEST(Output, PanicSendsANoteOffForEveryNoteThenAllNotesOff) {
         expected.push_back({128, note, 64});
     expected.push_back({CC, 123, 0});
     EXPECT_EQ(rig.system.take("e2e:capture"), expected);
+}
+
+// The port opened ahead, on a thread of its own, while the window is built: the window reads the
+// output's state (for its caption) before the load's open takes the connection up, and then reads
+// the state of no output opened yet, never the one the thread is writing.
+TEST(Output, TheStateFollowsTheOpenThatTakesUpTheConnectionMadeAhead) {
+    // The fake systems, telling when the thread has opened the port.
+    struct Signalling final : PortSystem {
+        PortLists listPorts() override { return inner.listPorts(); }
+        bool openPort(const PortRef& port) override {
+            const bool opened = inner.openPort(port);
+            std::lock_guard lock(mutex);
+            done = true;
+            cv.notify_all();
+            return opened;
+        }
+        bool deliver(std::uint32_t message) override { return inner.deliver(message); }
+        void closePort() override { inner.closePort(); }
+        FakePortSystem inner;
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool done = false;
+    } system;
+    system.inner.lists = {NoAlsa(), Jack({"e2e:decoy", "e2e:capture"})};
+    OutputPort port(system);
+    int observed = 0;
+    port.setObserver([&] { ++observed; });
+    port.openAhead(1);
+    {
+        std::unique_lock lock(system.mutex);
+        ASSERT_TRUE(system.cv.wait_for(lock, std::chrono::seconds(10), [&] { return system.done; }));
+    }
+    EXPECT_EQ(port.state(), OutputState{});
+    EXPECT_TRUE(port.ports().empty());
+    EXPECT_FALSE(port.current());
+    EXPECT_EQ(observed, 0);
+
+    EXPECT_TRUE(port.open(1));
+    EXPECT_EQ(port.state(), (OutputState{OutputStatus::Open, "e2e:capture"}));
+    EXPECT_EQ(port.current()->name, "e2e:capture");
+    EXPECT_EQ(observed, 1); // the caption is told once the state is the window's to read
 }
 
 TEST(OutputChoice, DigitsAreADeviceNumberAnythingElseAName) {
@@ -342,6 +461,42 @@ TEST(PortWatch, ReportsEachChangeOnceAndNothingWhileTheListsStay) {
         }
     } // joins: every report is in
     EXPECT_EQ(reported, (std::vector<PortLists>{{Jack({"a", "b"})}, {Jack({"b"})}}));
+}
+
+// While the output waits for a port that is listed but refuses, the watch reports every listing,
+// changed or not, so that the port is tried again.
+TEST(PortWatch, ReportsEveryListingWhileAskedTo) {
+    std::mutex mutex;
+    std::condition_variable cv;
+    int listings = 0;
+    int reports = 0;
+    std::atomic<bool> everyTick{true};
+    {
+        PortWatch watch(
+            [&] {
+                return [&] {
+                    std::lock_guard lock(mutex);
+                    ++listings;
+                    cv.notify_all();
+                    return PortLists{Jack({"a"})};
+                };
+            },
+            std::chrono::hours(1),
+            [&](const PortLists&) {
+                std::lock_guard lock(mutex);
+                ++reports;
+                if (reports == 3) everyTick = false;
+                cv.notify_all();
+            },
+            [&] { return everyTick.load(); });
+        watch.start({Jack({"a"})});
+        for (int n = 1; n <= 5; ++n) {
+            watch.rescan();
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return listings >= n; }));
+        }
+    }
+    EXPECT_EQ(reports, 3);
 }
 
 } // namespace

@@ -95,16 +95,37 @@ TEST(PatchFile, AFileThatIsNotSuchAPatchIsRefusedSayingWhatIsWrong) {
          "the value \"NoteOffset\" is 32768, outside"},
         {GoldenWith("\"Volume\": ", "\"Volume\": 1.5, \"x\": "), "the value \"Volume\" is not a whole number"},
         {GoldenWith("\"Volume\": ", "\"Volume\": true, \"x\": "), "the value \"Volume\" is not a whole number"},
+        // A key given twice: which of its values counts is anybody's guess.
+        {GoldenWith("\"Cutoff\": ", "\"Cutoff\": 100, \"Cutoff\": "), "the key \"Cutoff\" is given twice"},
+        {GoldenWith("\"Cutoff\": ", "\"Cut\\u006fff\": 100, \"Cutoff\": "), "the key \"Cutoff\" is given twice"},
+        {GoldenWith("\"format\"", "\"name\": \"Other\", \"format\""), "the key \"name\" is given twice"},
+        {GoldenWith("\"format\"", "\"LFO\": {\"rate\": 3, \"rate\": 4}, \"format\""),
+         "the key \"rate\" is given twice"},
+        // Half of a character's surrogate pair, alone: the name would not come back as written.
+        {GoldenWith("\"name\": \"Fat bass ♪\"", "\"name\": \"Fat \\ud800bass\""),
+         "its name cannot be: it holds half of a character"},
+        {GoldenWith("\"name\": \"Fat bass ♪\"", "\"name\": \"Fat bass \\udfb9\""),
+         "its name cannot be: it holds half of a character"},
+        {GoldenWith("\"name\": \"Fat bass ♪\"", "\"name\": \"Fat bass \\ud83c\""),
+         "its name cannot be: it holds half of a character"},
+        {GoldenWith("\"name\": \"Fat bass ♪\"", "\"name\": \"a\\u2028b\""), "its name cannot be"},
     };
     for (const auto& [text, problem] : cases) {
         const auto read = DecodePatch(BytesOf(text));
         EXPECT_FALSE(read.patch) << problem;
         EXPECT_EQ(read.problem.rfind(problem, 0), 0u) << "wanted: " << problem << "\ngot: " << read.problem;
     }
-    // What a later version may add is passed over.
-    const auto extra = DecodePatch(BytesOf(GoldenWith("\"format\"", "\"LFO\": {\"rate\": 3}, \"format\"")));
+    // What a later version may add is passed over, its keys too where they are the patch's own
+    // in another object; a whole surrogate pair is a character like any other.
+    const auto extra =
+        DecodePatch(BytesOf(GoldenWith("\"format\"", "\"LFO\": {\"rate\": 3, \"name\": \"x\", "
+                                                     "\"values\": [{\"A\": 1}, {\"A\": 2}]}, \"format\"")));
     ASSERT_TRUE(extra.patch) << extra.problem;
     EXPECT_EQ(extra.patch->record, GoldenPatch().record);
+    const auto piano =
+        DecodePatch(BytesOf(GoldenWith("\"name\": \"Fat bass ♪\"", "\"name\": \"\\ud83c\\udfb9 \\\"k\\\"\"")));
+    ASSERT_TRUE(piano.patch) << piano.problem;
+    EXPECT_EQ(piano.patch->name, "🎹 \"k\"");
     TempFolder folder;
     EXPECT_EQ(ReadPatchFile(folder.path() + "/none.tbpatch").problem, "there is no such file");
     EXPECT_EQ(ReadPatchFile(folder.path()).problem, "could not read it: it is a folder");

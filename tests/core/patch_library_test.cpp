@@ -42,10 +42,29 @@ TEST(MemoryNames, ANameIsOneLineOfUpTo32CharactersOfAnyText) {
         {"cr\r", false},                           //
         {"\xED\xA0\x80", false},                   // a surrogate
         {"\xC0\xAF", false},                       // an overlong form
+        {"next\xC2\x85line", false},               // U+0085, the next-line control
+        {"a\xC2\x9F", false},                      // another control of the range U+0080 to U+009F
+        {"line\xE2\x80\xA8separator", false},      // U+2028
+        {"paragraph\xE2\x80\xA9", false},          // U+2029
+        {"\xE2\x80\xAE"
+         "ssab",
+         false},                                     // U+202E turns the text around on the screen
+        {"a\xE2\x80\x8F", false},                    // U+200F, the right-to-left mark
+        {"\xE2\x81\xA6isolated\xE2\x81\xA9", false}, // U+2066 to U+2069
+        {"\xD8\x9C", false},                         // U+061C, the Arabic letter mark
+        {"no\xC2\xA0"
+         "break",
+         true},                     // a no-break space is text
+        {"\xD7\x91\xD7\xA1", true}, // right-to-left letters are text
     };
     for (const auto& c : cases)
         EXPECT_EQ(!NameProblem(c.name).has_value(), c.ok) << c.name;
     EXPECT_NE(NameProblem(std::string(33, 'x'))->find("at most 32"), std::string::npos);
+    EXPECT_EQ(NameProblem("a\xE2\x80\xA8"
+                          "b"),
+              NameProblem("a\nb"))
+        << "a line break whatever its kind";
+    EXPECT_NE(NameProblem("\xE2\x80\xAE")->find("direction"), std::string::npos);
 }
 
 TEST(MemoryNames, TheFileIsOneLinePerNamedSlotAndReadsBackAsWritten) {
@@ -67,10 +86,19 @@ TEST(MemoryNames, TheFileIsOneLinePerNamedSlotAndReadsBackAsWritten) {
 
 TEST(MemoryNames, TextThatIsNotANamesFileSaysWhichLineIsWrong) {
     const std::pair<const char*, const char*> cases[] = {
-        {"7 Fat bass\n", "line 1: it is not a memory number"}, {"0\tA\n21\tB\n", "line 2: it is not a memory number"},
-        {"-1\tA\n", "line 1: it is not a memory number"},      {"x7\tA\n", "line 1: it is not a memory number"},
-        {"3\tA\n3\tB\n", "line 2: memory 3 is named twice"},   {"3\tA\tB\n", "line 1: a name is one line"},
+        {"7 Fat bass\n", "line 1: it is not a memory number"},
+        {"0\tA\n21\tB\n", "line 2: it is not a memory number"},
+        {"-1\tA\n", "line 1: it is not a memory number"},
+        {"x7\tA\n", "line 1: it is not a memory number"},
+        {"3\tA\n3\tB\n", "line 2: memory 3 is named twice"},
+        {"3\tA\tB\n", "line 1: a name is one line"},
         {"3\t\xFF\n", "line 1: the name is not UTF-8"},
+        {"3\tA\n5\tB\xE2\x80\xA8"
+         "C\n",
+         "line 2: a name is one line"},
+        {"5\t\xE2\x80\xAE"
+         "C\n",
+         "line 1: a name cannot hold"},
     };
     for (const auto& [text, problem] : cases)
         EXPECT_EQ(DecodeNames(text).problem.rfind(problem, 0), 0u) << text << ": " << DecodeNames(text).problem;

@@ -209,7 +209,8 @@ TEST_F(SequencerTest, EndeInsideAStepEndsAtOnceWithoutTheRestOfTheStep) {
     select("oRun");
     rig.platform.whenEventsRun([&] { rig.panel.button("kEnde").userClick(); });
     EXPECT_TRUE(EndsTheApplication([&] { tick(); }));
-    EXPECT_EQ(rig.take(), (Messages{{On, 60, 64}})); // leaving sends no Note Off
+    // "Ende" ends the step's note itself; the rest of the step, its own Note Off too, never runs.
+    EXPECT_EQ(rig.take(), (Messages{{On, 60, 64}, {Off, 60, 64}}));
     EXPECT_TRUE(rig.platform.sleeps.empty());
     EXPECT_EQ(seq().SeqStep(), 1);
 }

@@ -213,6 +213,76 @@ TEST(SoundDesignTest, EachGestureUndoesToThePanelBeforeItAndRedoesAsItWas) {
     }
 }
 
+// A change the panel takes outside any gesture falls out of no step: assistive technology setting
+// a value, or a drag that goes on after Ctrl+Z took back its step, becomes a step of its own
+// before the next step begins, so undoing that next step gives the panel as it was.
+TEST(SoundDesignTest, AChangeOutsideAGestureIsAStepOfItsOwn) {
+    using Act = std::function<void(DesignRig&)>;
+    struct Case {
+        const char* what;
+        Act before; // gestures before the change
+        Act change;
+        const char* label;
+        Act next; // a step that begins after it
+    };
+    const Act nothing = [](DesignRig&) {};
+    const Act assistant = [](DesignRig& r) { r.panel.slider("sResonance").userMove(77, SliderInput::KeysOrWheel); };
+    const Act dragOnAfterUndo = [](DesignRig& r) {
+        r.design.Touching("sResonance", Touch::Held);
+        r.panel.slider("sResonance").userMove(30, SliderInput::Mouse);
+        r.design.Touched();
+        r.design.Undo(); // Ctrl+Z mid-drag; the hand stays on the slider
+        for (int v : {50, 77}) {
+            r.panel.slider("sResonance").userMove(v, SliderInput::Mouse);
+            r.design.Touched();
+        }
+        r.design.TouchEnded();
+        r.design.Touched();
+    };
+    const Act randomize = [](DesignRig& r) { r.randomize(); };
+    const Case cases[] = {
+        {"assistive technology, then Randomize", nothing, assistant, "Filter Resonance", randomize},
+        {"assistive technology, then Mutate", nothing, assistant, "Filter Resonance",
+         [](DesignRig& r) { r.design.Mutate(); }},
+        {"assistive technology, then a drag", nothing, assistant, "Filter Resonance",
+         [](DesignRig& r) { r.drag("sA2", {90}); }},
+        {"assistive technology, then a Recall", nothing, assistant, "Filter Resonance",
+         [](DesignRig& r) { r.recall(3); }},
+        {"a drag that goes on after Ctrl+Z", nothing, dragOnAfterUndo, "Filter Resonance", randomize},
+        {"assistive technology after a drag", [](DesignRig& r) { r.drag("sDetune2", {80}); }, assistant,
+         "Filter Resonance", randomize},
+        {"assistive technology after a drag of the same slider", [](DesignRig& r) { r.drag("sResonance", {20}); },
+         assistant, "Filter Resonance", randomize},
+        {"assistive technology a second after a key run on the same slider",
+         [](DesignRig& r) {
+             r.key("sResonance", 1);
+             r.key("sResonance", 1);
+             r.platform.advance(SoundDesign::kKeyRunGap);
+         },
+         assistant, "Filter Resonance", randomize},
+        {"assistive technology after a click on the same box", [](DesignRig& r) { r.click("cSaw2"); },
+         [](DesignRig& r) { r.panel.checkBox("cSaw2").userToggle(); }, "Oscillator #2 Saw", randomize},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DesignRig rig;
+        c.before(rig);
+        const PatchSnapshot before = rig.patch();
+        c.change(rig);
+        const PatchSnapshot changed = rig.patch();
+        ASSERT_FALSE(SamePatch(changed, before));
+        EXPECT_EQ(rig.design.UndoLabel().value_or(""), c.label) << "undo names the change it will take back";
+        c.next(rig);
+        rig.design.Undo();
+        EXPECT_TRUE(SamePatch(rig.patch(), changed)) << "the next step undoes to the changed panel";
+        EXPECT_EQ(rig.design.UndoLabel().value_or(""), c.label);
+        rig.design.Undo();
+        EXPECT_TRUE(SamePatch(rig.patch(), before)) << "the change undoes on its own";
+        rig.design.Redo();
+        EXPECT_TRUE(SamePatch(rig.patch(), changed));
+    }
+}
+
 TEST(SoundDesignTest, UndoingAGlobalMoveGivesEachOscillatorItsOwnValueBack) {
     DesignRig rig;
     const int global = rig.value("sA");
@@ -292,6 +362,32 @@ TEST(SoundDesignTest, CaptionMarksAPanelThatDiffersFromItsMemory) {
     EXPECT_EQ(rig.caption(), base + "5*") << "undoing a Recall returns to the memory before it";
     EXPECT_EQ(PanelCaption({5, "Bass", true, false}, {OutputStatus::Waiting, "synth"}),
               base + "5: Bass* - waiting for synth");
+}
+
+// Another panel on the same bank stores into the memory this panel came from: the mark compares
+// with that memory as it is stored now, not as this panel last read it.
+TEST(SoundDesignTest, CaptionComparesWithTheMemoryAsAnotherPanelStoredIt) {
+    DesignRig rig;
+    FakePlatform otherPlatform;
+    otherPlatform.folder = rig.folder.path();
+    RecordingPort otherPort;
+    Tambrel other(otherPort, otherPlatform);
+    other.Form_Load(); // the same memory 0 as this panel
+    const std::string base = "Tambrel controller - memory ";
+    auto storeCutoff = [&](int cutoff) {
+        other.panel.slider("sCutoff").setValue(cutoff);
+        other.panel.buttonArray("kMemStore").userClick(0);
+    };
+    ASSERT_EQ(rig.caption(), base + "0");
+    storeCutoff(100);
+    EXPECT_EQ(rig.caption(), base + "0*") << "memory 0 now holds another cutoff";
+    rig.drag("sCutoff", {100});
+    EXPECT_EQ(rig.caption(), base + "0");
+    storeCutoff(9000);
+    EXPECT_EQ(rig.caption(), base + "0*");
+    rig.design.Compare();
+    EXPECT_EQ(rig.value("sCutoff"), 9000) << "compare sets the memory as stored now";
+    EXPECT_EQ(rig.caption(), base + "0 (stored)");
 }
 
 TEST(SoundDesignTest, CompareSetsTheStoredPatchAndBackAndAnEditEndsIt) {

@@ -365,20 +365,29 @@ e2e_run_start_servers() {
 
 e2e_run_start_app() { _e2e_start_app "$@"; }
 
-# e2e_start_capture_client NAME FILE: one more capture client (ports
-# NAME:decoy and NAME:capture) recording into FILE; sets E2E_LAST_CAPTURE_PID.
+# e2e_start_capture_client NAME FILE [ACTIVATE_AFTER_MS]: one more capture
+# client (ports NAME:decoy and NAME:capture) recording into FILE; sets
+# E2E_LAST_CAPTURE_PID and E2E_LAST_CAPTURE_OUT (its standard output). With
+# ACTIVATE_AFTER_MS it returns once the ports are listed, while the client is
+# not active yet; e2e_capture_client_ready tells when it is.
 e2e_start_capture_client() {
-    local name=$1 file=$2 out
+    local name=$1 file=$2 after=${3:-} out up=ready
+    [[ -n $after ]] && up=registered
     out=$E2E_RUN_DIR/$name.$RANDOM.out
-    "$E2E_CAPTURE_BIN" "$name" "$file" </dev/null >"$out" 2>"$out.err" &
+    "$E2E_CAPTURE_BIN" "$name" "$file" ${after:+"$after"} </dev/null >"$out" 2>"$out.err" &
     E2E_LAST_CAPTURE_PID=$!
+    E2E_LAST_CAPTURE_OUT=$out
     _e2e_register_pid "$E2E_LAST_CAPTURE_PID"
     E2E_EXTRA_CAPTURE_PIDS+=("$E2E_LAST_CAPTURE_PID")
-    _e2e_poll 100 "$E2E_LAST_CAPTURE_PID" grep -qx ready "$out" ||
+    _e2e_poll 100 "$E2E_LAST_CAPTURE_PID" grep -qx "$up" "$out" ||
         e2e_fail "the capture client $name did not become ready"
     _e2e_poll 100 "$E2E_LAST_CAPTURE_PID" _e2e_port_listed "$name:capture" ||
         e2e_fail "the ports of $name did not appear in jack_lsp"
 }
+
+# e2e_capture_client_ready OUT: true once the client whose standard output is
+# OUT has activated.
+e2e_capture_client_ready() { grep -qx ready "$1" 2>/dev/null; }
 
 _e2e_port_listed() { _e2e_midi_inputs | grep -qxF "$1"; }
 

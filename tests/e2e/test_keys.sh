@@ -4,9 +4,10 @@
 # A bank whose slot 0 is the window's initial panel: Note Offset 48, nothing sent at start-up.
 #
 #   1. Z plays key offset 24 (note 72); Q held down long enough for the auto-repeat plays key
-#      offset 36 (note 84) once; "-" moves the rows down an octave, so Z plays note 60; Ctrl+X
-#      plays nothing; typed into the Note Offset box, "60" sets the offset (the box keeps its
-#      digits) and Z then plays note 72.
+#      offset 36 (note 84) once; X held while "-", held as long, moves the rows down one octave
+#      ends the note it began (key offset 26, note 74) when it comes up, and Z then plays note 60;
+#      Ctrl+X plays nothing; typed into the Note Offset box, "60" sets the offset (the box keeps
+#      its digits) and Z then plays note 72.
 #   2. With a German layout, where the letters Y and Z swap places, the places play as before:
 #      the key that carries Y plays key offset 24 (note 72), the one that carries Z key offset 45
 #      (note 93).
@@ -32,7 +33,10 @@ e2e_run_start
 xdotool windowfocus "$E2E_WIN" && sleep 0.2
 keys z
 xdotool keydown q && sleep 0.8 && xdotool keyup q && sleep 0.15
-keys minus z ctrl+x
+xdotool keydown x && sleep 0.15
+xdotool keydown minus && sleep 0.8 && xdotool keyup minus && sleep 0.15
+xdotool keyup x && sleep 0.15
+keys z ctrl+x
 e2e_click 100 289 # the Note Offset box
 keys ctrl+a 6 0 Tab z
 e2e_run_finish
@@ -43,6 +47,9 @@ e2e_expect_capture <<'END' || exit 1
 # Q held: key offset 36, once
 90 54 40
 80 54 40
+# X held across the octave move: the note it began, key offset 26
+90 4A 40
+80 4A 40
 # an octave down, Z: key offset 12
 90 3C 40
 80 3C 40
@@ -50,7 +57,7 @@ e2e_expect_capture <<'END' || exit 1
 90 48 40
 80 48 40
 END
-echo "PASS: both rows, the auto-repeat, the octave key, Ctrl and the Note Offset box"
+echo "PASS: both rows, the auto-repeat, the octave key with a key held across it, Ctrl and the Note Offset box"
 
 # 2. By place, not by letter.
 if ! setxkbmap -display "$DISPLAY" de 2>"$E2E_TMP/setxkbmap.err"; then

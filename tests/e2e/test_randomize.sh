@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # "Randomize" gives the same patches after every start: two runs of the app,
-# each pressing "Randomize" three times, send identical byte streams.
+# each pressing "Randomize" three times, send identical byte streams. A third
+# run mutates the panel (Ctrl+M) three times first: its presses still end with
+# the same patch, the last whole patch being the same 32 messages.
 #
 # The app starts without a bank file, so start-up first sets the panel to the
 # empty slot 0 and sends the 21 messages of the controls that this changes.
@@ -18,6 +20,10 @@ e2e_setup "$@"
 # "Randomize" (Command1): widget at (536,416) size 97x21.
 three_presses() {
     e2e_run_start
+    if [[ ${2:-} == mutated ]]; then
+        xdotool windowfocus "$E2E_WIN" && sleep 0.2
+        for _ in 1 2 3; do xdotool key --delay 0 ctrl+m && sleep 0.2; done
+    fi
     e2e_click 584 426
     e2e_click 584 426
     e2e_click 584 426
@@ -32,6 +38,14 @@ three_presses second
 second=$E2E_CAPTURE_FILE
 
 e2e_compare_captures "$first" "$second" || exit 1
+three_presses mutated mutated
+mutated=$E2E_CAPTURE_FILE
+[[ $(e2e_capture_messages "$mutated" | wc -l) -gt $(e2e_capture_messages "$first" | wc -l) ]] ||
+    e2e_fail "Ctrl+M sent nothing"
+e2e_capture_messages "$first" | tail -n 32 >"$E2E_TMP/whole.first"
+e2e_capture_messages "$mutated" | tail -n 32 >"$E2E_TMP/whole.mutated"
+_e2e_diff "$E2E_TMP/whole.first" "$E2E_TMP/whole.mutated" "Randomize after Mutate ends with the same patch" \
+    "without Mutate" "after Mutate" || exit 1
 
 count=$(e2e_capture_messages "$first" | grep -c '^capture ')
 if ((count < 21 + 96)); then

@@ -24,7 +24,11 @@ public:
     bool openPort(const PortRef& port) override {
         if (serverGone) ++callsIntoDeadServer;
         closePort();
-        if (port.system >= lists.size() || refused.contains(port.name)) return false;
+        if (port.system >= lists.size()) return false;
+        if (refused.contains(port.name)) {
+            ++refusals;
+            return false;
+        }
         const auto& names = lists[port.system].ports;
         if (std::find(names.begin(), names.end(), port.name) == names.end()) return false;
         open = port;
@@ -71,6 +75,7 @@ public:
 
     PortLists lists;
     std::set<std::string> refused; // ports that are listed but will not open
+    int refusals = 0;              // opens that a refused port turned down
     std::optional<PortRef> open;
     std::vector<std::string> opened; // every successful open, in order
     std::map<std::string, std::vector<ShortMessage>> received;

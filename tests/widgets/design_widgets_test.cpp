@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "support/Rig.h"
+#include "support/WindowBack.h"
 #include "window/DesignActions.h"
 #include "window/PanelWindow.h"
 
@@ -76,6 +77,56 @@ TEST_F(DesignWidgetTest, ABoxClickAndANoteOffsetEditUntilEnter) {
     actions.undoAction().trigger();
     EXPECT_EQ(rig.panel.textBox("tNoteOffset").Text(), "0") << "the whole edit is one step";
     EXPECT_EQ(undoText(), "Undo Oscillator #2 Saw");
+}
+
+// Another panel on the same bank stores into the memory this panel came from while the user is
+// over there: back in this window, its caption tells that the panel now differs from that memory.
+TEST_F(DesignWidgetTest, TheCaptionFollowsAnotherPanelsStoreWhenTheWindowIsActiveAgain) {
+    ASSERT_TRUE(GiveBackTheKeys(window));
+    ASSERT_EQ(window.windowTitle().toStdString(), "Tambrel controller - memory 0");
+    FakePlatform otherPlatform;
+    otherPlatform.folder = rig.folder.path();
+    RecordingPort otherPort;
+    Tambrel other(otherPort, otherPlatform);
+    other.Form_Load();
+    QWidget elsewhere; // the other panel's window, where the user stores
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    other.panel.slider("sCutoff").setValue(500);
+    other.panel.buttonArray("kMemStore").userClick(0);
+
+    ASSERT_TRUE(GiveBackTheKeys(window));
+    EXPECT_EQ(window.windowTitle().toStdString(), "Tambrel controller - memory 0*");
+}
+
+// "Randomize" keeps its fixed sequence whatever "Mutate" drew before it: on the panel as the
+// program builds it (the random sources the panel makes itself, the window's Ctrl+M and its
+// "Randomize" button), with the toolkit's key and mouse events.
+TEST(PanelAsBuilt, RandomizeAfterMutateGivesTheSamePatchAsWithout) {
+    struct Run {
+        PatchSnapshot mutated;
+        PatchSnapshot randomized;
+    };
+    auto randomizeAfterMutating = [](int mutations) {
+        Rig rig;
+        rig.tambrel.Form_Load();
+        PanelWindow window{rig.panel};
+        DesignActions actions{window, rig.tambrel.design, [] { return OutputState{OutputStatus::Open, "synth"}; }};
+        actions.install();
+        window.show();
+        EXPECT_TRUE(GiveBackTheKeys(window));
+        for (int i = 0; i < mutations; ++i)
+            QTest::keyClick(&window, Qt::Key_M, Qt::ControlModifier);
+        const PatchSnapshot mutated = SnapshotOf(rig.panel);
+        QTest::mouseClick(window.widget("Command1"), Qt::LeftButton);
+        return Run{mutated, SnapshotOf(rig.panel)};
+    };
+    const Run without = randomizeAfterMutating(0);
+    const Run after = randomizeAfterMutating(3);
+    ASSERT_FALSE(SamePatch(after.mutated, without.mutated)) << "Ctrl+M mutated the panel";
+    EXPECT_TRUE(SamePatch(after.randomized, without.randomized));
+    EXPECT_FALSE(SamePatch(without.randomized, without.mutated)) << "Randomize set a sound";
 }
 
 TEST_F(DesignWidgetTest, AGroupsMenuOffersItsLock) {

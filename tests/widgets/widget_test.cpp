@@ -37,6 +37,22 @@ protected:
     }
     QSlider* slider(const char* name) { return widget<QSlider>(name); }
 
+    // What takes the mouse from a control of the window while a button is down on it.
+    struct MouseTaker {
+        const char* name;
+        std::function<void(QWidget* control)> take;
+    };
+    std::vector<MouseTaker> mouseTakers() {
+        return {
+            {"the Menu key", [](QWidget* control) { QTest::keyClick(control, Qt::Key_Menu); }},
+            {"a message window",
+             [this](QWidget*) {
+                 ShowPanelMessage(QMessageBox::Warning, QStringLiteral("busy"), &window)->activateWindow();
+             }},
+            {"the window hiding", [this](QWidget*) { window.hide(); }},
+        };
+    }
+
     Rig rig;
     PanelWindow window{rig.panel, [this](std::string_view control) { return SentValueOf(rig.panel, control); }};
 };
@@ -204,36 +220,67 @@ TEST_F(WidgetTest, KeysTakeAnyMouseButtonAndBlackKeysLieAboveWhiteKeys) {
 TEST_F(WidgetTest, AKeyWhoseMouseIsTakenAwayIsReleased) {
     PanelMenu menu{window, {}};
     menu.install();
-    struct Case {
-        const char* taker;
-        std::function<void(QWidget* key)> take;
-    };
-    const Case cases[] = {
-        {"the Menu key", [](QWidget* key) { QTest::keyClick(key, Qt::Key_Menu); }},
-        {"a message window",
-         [this](QWidget*) {
-             ShowPanelMessage(QMessageBox::Warning, QStringLiteral("busy"), &window)->activateWindow();
-         }},
-        {"the window hiding", [this](QWidget*) { window.hide(); }},
-    };
     QWidget* key = window.widget("kKey(1000)");
     for (const int hold : {0, 1}) {
         rig.panel.checkBox("cHold").setValue(hold);
-        for (const auto& c : cases) {
+        for (const auto& taker : mouseTakers()) {
             QTest::mousePress(key, Qt::LeftButton);
-            c.take(key);
+            taker.take(key);
             QCoreApplication::processEvents();
             const Messages released = hold ? Messages{{144, 48, 64}} : Messages{{144, 48, 64}, {128, 48, 64}};
-            EXPECT_EQ(rig.take(), released) << c.taker << ", hold " << hold;
+            EXPECT_EQ(rig.take(), released) << taker.name << ", hold " << hold;
 
             ASSERT_TRUE(GiveBackTheKeys(window));
             QTest::mouseRelease(key, Qt::LeftButton);
-            EXPECT_TRUE(rig.take().empty()) << c.taker << ", hold " << hold;
+            EXPECT_TRUE(rig.take().empty()) << taker.name << ", hold " << hold;
         }
     }
     rig.panel.checkBox("cHold").setValue(0);
     QTest::mouseClick(key, Qt::LeftButton);
     EXPECT_EQ(rig.take(), (Messages{{144, 48, 64}, {128, 48, 64}}));
+}
+
+// "Output Volume" and "Filter S" send on the mouse's release. A popup or another window takes the
+// mouse mid-drag and the release never comes: losing the mouse is the release, so the
+// synthesizer gets the value the panel shows, once; the button's later release sends nothing.
+TEST_F(WidgetTest, AClickOnlySliderWhoseMouseIsTakenMidDragSendsWhatItShows) {
+    PanelMenu menu{window, {}};
+    menu.install();
+    struct Sent {
+        const char* slider;
+        int controller;
+        bool inverted;
+    };
+    for (const Sent sent : {Sent{"sVolume", 41, false}, Sent{"sFS", 19, true}}) {
+        for (const auto& taker : mouseTakers()) {
+            rig.panel.slider(sent.slider).setValue(0);
+            rig.take();
+            auto* w = slider(sent.slider);
+            const bool vertical = w->orientation() == Qt::Vertical;
+            const QPoint thumb = vertical ? QPoint(w->width() / 2, 4) : QPoint(4, w->height() / 2);
+            QTest::mousePress(w, Qt::LeftButton, {}, thumb);
+            QTest::mouseMove(w, QPoint(w->width() / 2, w->height() / 2));
+            const int shown = rig.panel.slider(sent.slider).Value();
+            EXPECT_GT(shown, 0) << sent.slider << ": the drag moved the thumb";
+            EXPECT_TRUE(rig.take().empty()) << sent.slider << ": nothing before the release";
+
+            taker.take(w);
+            QCoreApplication::processEvents();
+            const int value = sent.inverted ? 127 - shown : shown;
+            EXPECT_EQ(rig.take(), (Messages{{CC, sent.controller, value}})) << sent.slider << ", " << taker.name;
+            EXPECT_FALSE(w->isSliderDown()) << sent.slider << ", " << taker.name;
+
+            ASSERT_TRUE(GiveBackTheKeys(window));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed menu goes
+            QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+            EXPECT_TRUE(rig.take().empty()) << sent.slider << ", " << taker.name;
+            EXPECT_EQ(rig.panel.slider(sent.slider).Value(), shown) << sent.slider << ", " << taker.name;
+        }
+        // A click that is not cut short sends once, as before.
+        auto* w = slider(sent.slider);
+        QTest::mouseClick(w, Qt::RightButton, {}, QPoint(w->width() / 2, w->height() / 2));
+        EXPECT_EQ(rig.take().size(), 1u) << sent.slider;
+    }
 }
 
 TEST_F(WidgetTest, WindowHasItsCaptionAndFixedClientArea) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "midi/Midi.h"
@@ -46,6 +47,14 @@ public:
     // The key offset learned for step `step` (1 to 8), empty while the step was never learned.
     std::optional<std::int32_t> SeqNotes(int step) const { return notes_.at(step); }
     std::int32_t SeqReload() const { return reload_; }
+
+    // The eight learned steps in order, for the panel's session; a step never learned is empty.
+    using LearnedSteps = std::array<std::optional<std::int32_t>, kSteps>;
+    LearnedSteps Learned() const;
+    // Puts the steps of another run back; the step to learn or play next stays as it is.
+    void SetLearned(const LearnedSteps& steps);
+    // Runs after a step was learned or the steps were put back.
+    std::function<void()> LearnedChanged;
     std::int32_t TickCount() const { return tickCount_; }
 
 private:

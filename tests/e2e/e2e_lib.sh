@@ -17,6 +17,7 @@
 # Exit codes: 0 pass, 1 fail, 77 skipped (the environment cannot run it).
 #
 # Tunables (environment):
+#   E2E_BANK_FILE       a bank file (and its .names beside it) the app starts with
 #   E2E_SCREENSHOT_DIR  if set, e2e_screenshot (and failures) save PNGs there
 #   E2E_KEEP_TMP=1      keep the temp folder (logs, captures) after the run
 #   E2E_SETTLE          seconds to wait after the window appears (default 0.5)
@@ -326,6 +327,10 @@ _e2e_start_app() {
     cp "$E2E_APP_BIN" "$appdir/$exe" || e2e_fail "cannot copy the app binary"
     if [[ -n ${E2E_BANK_FILE:-} ]]; then
         cp "$E2E_BANK_FILE" "$appdir/Default.TBR" || e2e_fail "cannot copy the bank file $E2E_BANK_FILE"
+        # Its memories' names come along, when it has any.
+        if [[ -f $E2E_BANK_FILE.names ]]; then
+            cp "$E2E_BANK_FILE.names" "$appdir/Default.TBR.names" || e2e_fail "cannot copy $E2E_BANK_FILE.names"
+        fi
     fi
     (cd "$appdir" && QT_QPA_PLATFORM=xcb exec "./$exe" "$@") \
         </dev/null >"$E2E_RUN_DIR/app.log" 2>&1 &

@@ -1,7 +1,9 @@
 // The floor for the panel's start-up: a bare Qt window of the panel's size with a MIDI output,
 // as small as a program with the same toolkit and MIDI library can be. It connects to the MIDI
-// system first (the usual one, then JACK, as the panel does) and then shows its window.
+// system first (the usual one, then JACK, as the panel does) and then shows its window. With
+// --text it shows a line of text too: what drawing any text costs (fonts, shaping).
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
 
 #include <rtmidi/RtMidi.h>
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
     QWidget window;
     window.setWindowTitle("Bare window");
     window.setFixedSize(745, 446);
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--text"))
+        (new QLabel(QStringLiteral("Oscillator #1 VCA Envelope"), &window))->move(8, 8);
     window.show();
     return QApplication::exec();
 }

@@ -19,6 +19,8 @@ namespace tambrel {
 namespace {
 
 constexpr const char* kBankKey = "bank";
+constexpr const char* kRecentKey = "recentBanks";
+constexpr const char* kPatchFolderKey = "patchFolder";
 
 } // namespace
 
@@ -28,7 +30,32 @@ std::string RememberedBank() {
     return value.toString().toStdString();
 }
 
-void RememberBank(const std::string& path) { RememberSetting(kBankKey, QString::fromStdString(path)); }
+void RememberBank(const std::string& path) {
+    RememberSetting(kBankKey, QString::fromStdString(path));
+    QStringList recent{QString::fromStdString(path)};
+    for (const auto& other : RecentBanks())
+        if (recent.size() < kRecentBanks && !recent.contains(QString::fromStdString(other)))
+            recent << QString::fromStdString(other);
+    RememberSetting(kRecentKey, recent);
+}
+
+QString RememberedPatchFolder() {
+    const QVariant value = RememberedSetting(kPatchFolderKey);
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+void RememberPatchFolder(const QString& folder) { RememberSetting(kPatchFolderKey, folder); }
+
+std::vector<std::string> RecentBanks() {
+    const QVariant value = RememberedSetting(kRecentKey);
+    std::vector<std::string> banks;
+    // A list of texts as the settings file keeps it; a single entry reads as a text.
+    const QStringList paths =
+        value.typeId() == QMetaType::QString ? QStringList{value.toString()} : value.toStringList();
+    for (const auto& path : paths)
+        if (!path.isEmpty() && static_cast<int>(banks.size()) < kRecentBanks) banks.push_back(path.toStdString());
+    return banks;
+}
 
 BankInUse ChooseBank(const std::string& remembered, const std::string& defaultPath) {
     if (remembered.empty() || SameFile(remembered, defaultPath)) return {};

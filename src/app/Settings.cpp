@@ -11,12 +11,14 @@ namespace {
 constexpr const char* kOrganization = "Tambrel";
 constexpr const char* kApplication = "Tambrel controller";
 constexpr const char* kOutputKey = "output";
+constexpr const char* kSizeKey = "window/size";
 
 // The user's settings file: `Tambrel/Tambrel controller.ini` in the user's configuration folder.
-QString SettingsPath() {
+QString SettingsStem() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + '/' + kOrganization + '/' +
-           kApplication + ".ini";
+           kApplication;
 }
+QString SettingsPath() { return SettingsStem() + ".ini"; }
 
 // Whether the settings file may be opened: absent, or a plain file. Anything else (a pipe, a
 // device, a folder) would hold the start up or is not ours to read or replace.
@@ -42,6 +44,16 @@ void RememberSetting(const char* key, const QVariant& value) {
     settings.setValue(key, value);
     settings.sync();
 }
+
+std::string SessionPath() { return (SettingsStem() + ".session").toStdString(); }
+
+int RememberedPanelSize() {
+    bool ok = false;
+    const int percent = RememberedSetting(kSizeKey).toString().toInt(&ok);
+    return ok ? percent : 100;
+}
+
+void RememberPanelSize(int percent) { RememberSetting(kSizeKey, percent); }
 
 OutputChoice RememberedPortName(const char* key) {
     const QVariant value = RememberedSetting(key);

@@ -18,6 +18,13 @@ void RememberSetting(const char* key, const QVariant& value);
 // A port remembered under `key` by its name; nothing chosen when there is none.
 OutputChoice RememberedPortName(const char* key);
 
+// The file of the panel's session, beside the settings file.
+std::string SessionPath();
+
+// The panel's size in per cent, as last chosen in the menu; 100 when none was.
+int RememberedPanelSize();
+void RememberPanelSize(int percent);
+
 // The port chosen in the menu, remembered by its name for the next start.
 OutputChoice RememberedOutput();
 void RememberOutput(const std::string& portName);

@@ -13,7 +13,7 @@ Tambrel::Tambrel(MidiPort& port, Platform& platform, RandomSource* random, Rando
     : midi(port), memory(panel, midi, platform), library(panel, platform, memory), keyboard(panel, midi),
       sequencer(panel, midi, platform, keyboard), platform_(platform),
       sound_(panel, midi, platform, random ? *random : fixedSeedRandom_),
-      design(panel, midi, platform, memory, library, sound_, mutation ? *mutation : freshRandom_) {
+      design(panel, midi, platform, memory, library, sound_, sequencer, mutation ? *mutation : freshRandom_) {
     panel.button("kEnde").Click = [this] { kEnde_Click(); };
 }
 

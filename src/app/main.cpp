@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -15,6 +16,7 @@
 #include "app/KeySettings.h"
 #include "app/OutputControl.h"
 #include "app/QtPlatform.h"
+#include "app/SessionKeeper.h"
 #include "app/Settings.h"
 #include "app/Tambrel.h"
 #include "design/Caption.h"
@@ -39,8 +41,10 @@
 #include "window/LibraryWindow.h"
 #include "window/Messages.h"
 #include "window/MonitorWindow.h"
+#include "window/NoteOffsetField.h"
 #include "window/PanelClock.h"
 #include "window/PanelMenu.h"
+#include "window/PanelSize.h"
 #include "window/PanelWindow.h"
 #include "window/SequencerView.h"
 
@@ -107,7 +111,12 @@ int main(int argc, char** argv) {
     inputPort.choose(early.input ? OutputChoice::FromText(*early.input) : RememberedInput());
 
     QApplication app(argc, argv);
-    ApplyPanelLook();
+    // The size chosen last, as far as the screen has room for it.
+    const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry().size()
+                                                          : QSize(kClientWidthTwips, kClientHeightTwips);
+    const int size = FittingPanelSize(KnownPanelSize(RememberedPanelSize()),
+                                      ToPixels({0, 0, kClientWidthTwips, kClientHeightTwips}).size(), screen);
+    ApplyPanelLook(size);
     QtPlatform platform;
     Tambrel tambrel(port, platform);
     PanelWindow window(tambrel.panel, [&](std::string_view control) { return SentValueOf(tambrel.panel, control); });
@@ -117,6 +126,8 @@ int main(int argc, char** argv) {
     OutputControl output(port, tambrel.panel, tambrel.midi, &RememberOutput);
 
     UseBankInUse(tambrel.memory, platform);
+    const std::string sessionPath = SessionPath();
+    const auto lastSession = ReadSessionFile(sessionPath);
     tambrel.Form_Load();
 
     InputControl input(tambrel, inputPort, inputQueue);
@@ -177,6 +188,8 @@ int main(int argc, char** argv) {
         else
             output.panic();
     };
+    if (lastSession) tambrel.design.OfferLastSession(*lastSession);
+    SessionKeeper session(tambrel, platform, sessionPath, lastSession);
     KeyboardView keys(window, tambrel.panel, tambrel.keyboard, RememberedComputerKeysPlay(), &RememberComputerKeysPlay);
     // The clocks the sequencer can follow: the JACK transport through the panel's JACK client.
     TransportFollower transport([&] { return midiSystems.transport(); },
@@ -207,7 +220,10 @@ int main(int argc, char** argv) {
     tambrel.sequencer.setStepsPerBeat(RememberedStepsPerBeat());
     chooseClock(early.clock.value_or(RememberedClock()));
     SequencerView sequencerView(window, tambrel.sequencer, chooseClock, &RememberClock);
-    LibraryWindow library(window, tambrel.library, tambrel.design, &RememberBank);
+    NoteOffsetField noteOffset(window);
+    PanelSize panelSize(window, size, &RememberPanelSize);
+    LibraryWindow library(window, tambrel.library, tambrel.design, &RememberBank,
+                          {&RecentBanks, &RememberedPatchFolder, &RememberPatchFolder});
 
     // Made when first opened: until then the monitor costs nothing but the tap.
     std::unique_ptr<MonitorWindow> monitor;
@@ -229,9 +245,11 @@ int main(int argc, char** argv) {
                            [&](QMenu& more) {
                                keys.fillMenu(more);
                                sequencerView.fillMenu(more);
+                               panelSize.fillMenu(more);
                                QObject::connect(
                                    more.addAction(QStringLiteral("Bank file")), &QAction::triggered, &window,
                                    [&] { ShowBankFile(QString::fromStdString(tambrel.memory.BankPath()), &window); });
+                               library.fillMemories(more);
                                library.fill(more);
                            },
                        .design = [&](QMenu& entries, const QPoint& at) { design.fill(entries, at); },

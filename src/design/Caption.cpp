@@ -32,6 +32,7 @@ std::string PanelCaption(const PanelOrigin& origin, const OutputState& output) {
     if (origin.name && !origin.name->empty()) caption += ": " + *origin.name;
     if (origin.changed) caption += "*";
     if (origin.comparing) caption += " (stored)";
+    if (!origin.bank.empty()) caption += " - " + origin.bank;
     return caption + OutputStateText(output);
 }
 

@@ -16,9 +16,11 @@ struct PanelOrigin {
     std::optional<std::string> name;
     bool changed = false;
     bool comparing = false;
+    // The bank's file name, when it is not the panel's own bank.
+    std::string bank = {};
 };
 
-// "Tambrel controller - memory N[: name][*][ (stored)][ - output state]".
+// "Tambrel controller - memory N[: name][*][ (stored)][ - BANK][ - output state]".
 std::string PanelCaption(const PanelOrigin& origin, const OutputState& output);
 
 // The part of the caption after the panel's own: empty while the output is open, else what is

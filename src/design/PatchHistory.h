@@ -1,30 +1,55 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "design/FieldChanges.h"
 #include "design/PatchSnapshot.h"
+#include "design/Session.h"
+#include "design/StepName.h"
+#include "library/MemoryChange.h"
 
 namespace tambrel {
 
-// Which memory the panel came from, before and after a step that changed it (a Recall).
+// Which memory the panel came from, before and after a step that changed it (a Recall, a Store).
 struct OriginChange {
-    int before = 0;
-    int after = 0;
+    std::int8_t before = 0;
+    std::int8_t after = 0;
 };
 
-// One undo step: what one hand did in one go, named for the menu ("Attack", "Randomize").
+// The fields in which two patches differ (the reserved words do not count).
+FieldChanges ChangedFields(const PatchSnapshot& before, const PatchSnapshot& after);
+// `patch` with the changed fields as they were at one end of the step.
+PatchSnapshot WithFields(PatchSnapshot patch, const FieldChanges& fields, StepWay way);
+
+// What the few steps that reach beyond the patch also change.
+struct StepExtras {
+    // The memories a Store, an import into a memory or a move of the library changed, and the
+    // bank file they are in.
+    std::vector<MemoryChange> memories;
+    std::string bank;
+    // The name that an imported patch gives the memory of the next Store, before and after.
+    std::optional<std::pair<std::string, std::string>> importedName;
+    // The sequencer's steps and speed, before and after (a step back to the last session).
+    std::optional<std::pair<Performance, Performance>> performance;
+};
+
+// One undo step: what one hand did in one go. It keeps only what changed, so thousands of steps
+// cost little.
 struct PatchStep {
-    std::string label;
-    PatchSnapshot before;
-    PatchSnapshot after;
+    StepName name;
     std::optional<OriginChange> origin;
+    FieldChanges fields;
+    std::unique_ptr<StepExtras> extras;
 };
 
-// The steps that undo and redo walk through. A patch is 48 numbers, so thousands of steps cost
-// less than a megabyte; beyond kCapacity the oldest go.
+// The steps that undo and redo walk through; beyond kCapacity the oldest go.
 class PatchHistory {
 public:
     static constexpr std::size_t kCapacity = 5000;
@@ -42,6 +67,9 @@ public:
     // Moves over the step that undoStep or redoStep named.
     void stepBack() { --done_; }
     void stepForward() { ++done_; }
+    // Leaves out the step that undoStep or redoStep named (one that can no longer be taken).
+    void dropUndoStep();
+    void dropRedoStep();
 
     void clear() {
         steps_.clear();

@@ -1,34 +1,39 @@
 #include "design/SoundDesign.h"
 
-#include <array>
 #include <utility>
 
 #include "design/Mutation.h"
+#include "library/MemoryNames.h"
+#include "memory/PatchRanges.h"
 #include "memory/StoreRecall.h"
-#include "panel/ControlNames.h"
-#include "panel/Layout.h"
 #include "sound/WholePatch.h"
 
 namespace tambrel {
 
-std::string StepLabelOf(const std::string& control) {
-    constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kStages{
-        {{"A", "Attack"}, {"D", "Decay"}, {"S", "Sustain"}, {"R", "Release"}}};
-    std::string name = ShortNameOf(control);
-    for (const auto& [letter, stage] : kStages)
-        if (name == letter) name = stage;
-    const std::string& group = LayoutOf(OutermostGroupOf(control)).caption;
-    return group == "Global" ? name : group + " " + name;
+namespace {
+
+std::uint8_t Small(int number) { return static_cast<std::uint8_t>(number); }
+
+StepName MemoryStep(StepKind kind, int a, int b = 0) { return {kind, Small(a), Small(b)}; }
+
+std::unique_ptr<StepExtras> WithMemories(std::vector<MemoryChange> changes, std::string bank) {
+    auto extras = std::make_unique<StepExtras>();
+    extras->memories = std::move(changes);
+    extras->bank = std::move(bank);
+    return extras;
 }
 
+} // namespace
+
 SoundDesign::SoundDesign(Panel& panel, Midi& midi, Platform& platform, MemoryHandlers& memory, PatchLibrary& library,
-                         SoundHandlers& sound, RandomSource& mutation)
+                         SoundHandlers& sound, Sequencer& sequencer, RandomSource& mutation)
     : panel_(panel), midi_(midi), platform_(platform), memory_(memory), library_(library), sound_(sound),
-      mutation_(mutation), mutationAmount_(kDefaultMutationAmount), known_(SnapshotOf(panel)) {
+      sequencer_(sequencer), mutation_(mutation), mutationAmount_(kDefaultMutationAmount), known_(SnapshotOf(panel)) {
     auto& recall = panel_.buttonArray("kMemLoad");
     recall.Click = [this, inner = recall.Click](int index) { Recall(index, inner); };
     auto& store = panel_.buttonArray("kMemStore");
     store.Click = [this, inner = store.Click](int index) { Store(index, inner); };
+    memory_.Stored = [this](int index, const PatchRecord& previous) { stored(index, previous); };
     auto& randomize = panel_.button("Command1");
     randomize.Click = [this, inner = randomize.Click] { Randomize(inner); };
     sound.SetRandomPatch = [this](Panel& p, RandomSource& random) {
@@ -45,8 +50,70 @@ void SoundDesign::Started() {
     gesture_.reset();
     comparing_ = false;
     origin_ = 0;
+    importedName_.clear();
     known_ = SnapshotOf(panel_);
     changed();
+}
+
+ViewConnection SoundDesign::Watch(Handler watcher) {
+    auto shared = std::make_shared<const Handler>(std::move(watcher));
+    watchers_.push_back(shared);
+    return ViewConnection(std::move(shared));
+}
+
+void SoundDesign::changed() const {
+    if (OnChange) OnChange();
+    std::erase_if(watchers_, [](const auto& w) { return w.expired(); });
+    // A copy: a watcher may watch anew.
+    for (const auto& weak : std::vector(watchers_))
+        if (auto watcher = weak.lock()) (*watcher)();
+}
+
+Performance SoundDesign::performance() const { return {sequencer_.Learned(), panel_.slider("sSeqSpeed").Value()}; }
+
+void SoundDesign::setPerformance(const Performance& performance) {
+    panel_.slider("sSeqSpeed").setValue(performance.speed);
+    sequencer_.SetLearned(performance.steps);
+}
+
+Session SoundDesign::CurrentSession() const {
+    return {comparing_ ? edited_ : SnapshotOf(panel_), origin_, performance()};
+}
+
+void SoundDesign::OfferLastSession(const Session& last) {
+    lastSession_ = last;
+    const Session now = CurrentSession();
+    if (now == last) return;
+    std::unique_ptr<StepExtras> extras;
+    if (last.performance != now.performance) {
+        extras = std::make_unique<StepExtras>();
+        extras->performance.emplace(last.performance, now.performance);
+    }
+    std::optional<OriginChange> origin;
+    if (last.memory != origin_)
+        origin = OriginChange{static_cast<std::int8_t>(last.memory), static_cast<std::int8_t>(origin_)};
+    // Undone, the start-up gives way to the last run.
+    history_.push({{StepKind::StartUp}, origin, ChangedFields(last.patch, known_), std::move(extras)});
+    changed();
+}
+
+void SoundDesign::BackToLastSession() {
+    if (!lastSession_) return;
+    const Session last = *lastSession_;
+    settle();
+    gesture_.reset();
+    leaveComparison();
+    importedName_.clear(); // the panel comes from the memory of the session
+    std::unique_ptr<StepExtras> extras;
+    if (const Performance before = performance(); before != last.performance) {
+        extras = std::make_unique<StepExtras>();
+        extras->performance.emplace(before, last.performance);
+        setPerformance(last.performance);
+    }
+    SetPanelAsRecallDoes(panel_, midi_, last.patch);
+    const int before = std::exchange(origin_, last.memory);
+    commit({StepKind::BackToSession}, OriginChange{static_cast<std::int8_t>(before), static_cast<std::int8_t>(origin_)},
+           std::move(extras));
 }
 
 void SoundDesign::Touching(const std::string& control, Touch touch) {
@@ -65,7 +132,7 @@ void SoundDesign::Touching(const std::string& control, Touch touch) {
             return;
         }
     }
-    gesture_ = Gesture{control, touch, now};
+    gesture_ = Gesture{control, touch, now, true, false, known_};
 }
 
 void SoundDesign::Touched() { absorbOwn(); }
@@ -103,7 +170,7 @@ void SoundDesign::settle() {
     // and after it undo to the panel as it was.
     leaveComparison();
     gesture_.reset();
-    history_.push({StepLabelOf(std::string(*outside)), known_, now, std::nullopt});
+    history_.push({ControlStep(std::string(*outside)), std::nullopt, ChangedFields(known_, now), nullptr});
     known_ = now;
     changed();
 }
@@ -119,25 +186,27 @@ void SoundDesign::absorb() {
     const PatchSnapshot now = SnapshotOf(panel_);
     if (SamePatch(now, known_)) return;
     if (PatchStep* top = gesture_->stepped ? history_.openTop() : nullptr) {
-        top->after = now;
-        if (SamePatch(top->after, top->before)) {
+        top->fields = ChangedFields(gesture_->start, now);
+        if (top->fields.empty()) {
             // Back where the gesture began: no step.
             history_.dropTop();
             gesture_->stepped = false;
         }
     } else {
-        history_.push({StepLabelOf(gesture_->control), known_, now, std::nullopt});
+        gesture_->start = known_;
+        history_.push({ControlStep(gesture_->control), std::nullopt, ChangedFields(known_, now), nullptr});
         gesture_->stepped = true;
     }
     known_ = now;
     changed();
 }
 
-void SoundDesign::commit(std::string label, std::optional<OriginChange> origin) {
+void SoundDesign::commit(StepName name, std::optional<OriginChange> origin, std::unique_ptr<StepExtras> extras) {
     gesture_.reset();
     if (origin && origin->before == origin->after) origin.reset();
     const PatchSnapshot now = SnapshotOf(panel_);
-    if (!SamePatch(now, known_) || origin) history_.push({std::move(label), known_, now, origin});
+    auto fields = ChangedFields(known_, now);
+    if (!fields.empty() || origin || extras) history_.push({name, origin, std::move(fields), std::move(extras)});
     known_ = now;
     changed();
 }
@@ -147,16 +216,42 @@ void SoundDesign::setPanel(const PatchRecord& patch) {
     known_ = SnapshotOf(panel_);
 }
 
+bool SoundDesign::take(const PatchStep& step, StepWay way) {
+    if (step.extras && !step.extras->memories.empty()) {
+        const std::string what =
+            "\"" + std::string(way == StepWay::Back ? "Undo " : "Redo ") + TextOf(step.name) + "\" was not done: ";
+        if (step.extras->bank != memory_.BankPath()) {
+            platform_.ReportProblem(what + "its memories are in the memory bank \"" + step.extras->bank +
+                                    "\", not in the one in use. The step is left out of the history.");
+            return false;
+        }
+        const auto edit = library_.PutMemories(step.extras->memories, way);
+        if (edit.outcome == MemoryEdit::Outcome::Refused) {
+            platform_.ReportProblem(what + edit.message +
+                                    ". Undo and redo never take back another panel's store or name; the step "
+                                    "is left out of the history.");
+            return false;
+        }
+    }
+    if (step.extras && step.extras->performance)
+        setPerformance(way == StepWay::Back ? step.extras->performance->first : step.extras->performance->second);
+    if (step.extras && step.extras->importedName)
+        importedName_ = way == StepWay::Back ? step.extras->importedName->first : step.extras->importedName->second;
+    if (step.origin) origin_ = way == StepWay::Back ? step.origin->before : step.origin->after;
+    setPanel(WithFields(SnapshotOf(panel_), step.fields, way));
+    return true;
+}
+
 void SoundDesign::Undo() {
     settle();
     gesture_.reset();
     if (comparing_) return Compare(); // back to the edited panel
     const PatchStep* step = history_.undoStep();
     if (!step) return;
-    const PatchStep undone = *step;
-    history_.stepBack();
-    if (undone.origin) origin_ = undone.origin->before;
-    setPanel(undone.before);
+    if (take(*step, StepWay::Back))
+        history_.stepBack();
+    else
+        history_.dropUndoStep();
     changed();
 }
 
@@ -165,24 +260,24 @@ void SoundDesign::Redo() {
     gesture_.reset();
     const PatchStep* step = history_.redoStep();
     if (!step) return;
-    const PatchStep redone = *step;
-    history_.stepForward();
     leaveComparison();
-    if (redone.origin) origin_ = redone.origin->after;
-    setPanel(redone.after);
+    if (take(*step, StepWay::Forward))
+        history_.stepForward();
+    else
+        history_.dropRedoStep();
     changed();
 }
 
 std::optional<std::string> SoundDesign::UndoLabel() const {
     if (const auto outside = outsideChange(SnapshotOf(panel_))) return StepLabelOf(std::string(*outside));
     if (comparing_) return "Compare with memory " + std::to_string(origin_);
-    if (const auto* step = history_.undoStep()) return step->label;
+    if (const auto* step = history_.undoStep()) return TextOf(step->name);
     return std::nullopt;
 }
 
 std::optional<std::string> SoundDesign::RedoLabel() const {
     if (outsideChange(SnapshotOf(panel_))) return std::nullopt; // it becomes the newest step
-    if (const auto* step = history_.redoStep()) return step->label;
+    if (const auto* step = history_.redoStep()) return TextOf(step->name);
     return std::nullopt;
 }
 
@@ -204,7 +299,13 @@ void SoundDesign::Compare() {
 
 PanelOrigin SoundDesign::CaptionState() const {
     std::string name = library_.NameOf(origin_);
-    return {origin_, name.empty() ? std::nullopt : std::optional(std::move(name)), Changed(), comparing_};
+    std::string bank;
+    if (!memory_.UsesOwnBank()) {
+        const std::string path = memory_.BankPath();
+        bank = path.substr(path.rfind('/') + 1);
+    }
+    return {origin_, name.empty() ? std::nullopt : std::optional(std::move(name)), Changed(), comparing_,
+            std::move(bank)};
 }
 
 bool SoundDesign::Changed() const {
@@ -217,7 +318,7 @@ void SoundDesign::SendWholePatch() { SendAllParameters(panel_, midi_); }
 
 void SoundDesign::Mutate() {
     const PatchSnapshot mutated = MutatedPatch(SnapshotOf(panel_), mutationAmount_, mutation_, locks_);
-    keepingLocked([&] { stepTo(mutated, "Mutate"); });
+    keepingLocked([&] { stepTo(mutated, {StepKind::Mutate}); });
 }
 
 void SoundDesign::keepingLocked(const std::function<void()>& set) {
@@ -228,42 +329,118 @@ void SoundDesign::keepingLocked(const std::function<void()>& set) {
     sound_.KeepsAsIs = nullptr;
 }
 
-void SoundDesign::Import(const PatchRecord& patch) { stepTo(patch, "Import patch"); }
+void SoundDesign::Import(const PatchRecord& patch, const std::string& name) {
+    std::unique_ptr<StepExtras> extras;
+    if (name != importedName_) {
+        extras = std::make_unique<StepExtras>();
+        extras->importedName.emplace(importedName_, name);
+        importedName_ = name;
+    }
+    stepTo(patch, {StepKind::ImportPatch}, std::move(extras));
+}
 
-void SoundDesign::stepTo(const PatchRecord& patch, std::string label) {
+void SoundDesign::stepTo(const PatchRecord& patch, StepName name, std::unique_ptr<StepExtras> extras) {
     settle();
     leaveComparison();
     SetPanelAsRecallDoes(panel_, midi_, patch);
-    commit(std::move(label));
+    commit(name, std::nullopt, std::move(extras));
 }
 
 void SoundDesign::Recall(int index, const IndexHandler& recall) {
     settle();
     gesture_.reset();
     leaveComparison();
+    importedName_.clear(); // the panel comes from the memory now
     const int before = origin_;
     recall(index);
     origin_ = index;
-    commit("Recall memory " + std::to_string(index), OriginChange{before, index});
+    commit(MemoryStep(StepKind::Recall, index),
+           OriginChange{static_cast<std::int8_t>(before), static_cast<std::int8_t>(index)});
 }
 
 void SoundDesign::Store(int index, const IndexHandler& store) {
     settle();
     gesture_.reset();
-    const bool wasComparing = std::exchange(comparing_, false);
-    const int compared = origin_;
+    // The compared patch stays on the panel; the edited one is an undo away, before the store's.
+    if (std::exchange(comparing_, false)) commit(MemoryStep(StepKind::Compare, origin_));
     store(index);
+}
+
+void SoundDesign::stored(int index, const PatchRecord& previous) {
+    MemoryChange change{index, {previous, library_.NameOf(index)}, {}};
+    auto extras = std::make_unique<StepExtras>();
+    // A patch from a file gives its name to the memory it is stored in, as a patch command does.
+    if (!importedName_.empty()) {
+        library_.SetName(index, importedName_);
+        extras->importedName.emplace(importedName_, std::string());
+        importedName_.clear();
+    }
+    change.after = {memory_.memory()(index), library_.NameOf(index)};
+    extras->memories.push_back(std::move(change));
+    extras->bank = memory_.BankPath();
+    // A store leaves the panel as it is: its step holds the memory alone.
+    known_ = SnapshotOf(panel_);
+    const int before = origin_;
     origin_ = index;
-    // The compared patch stays on the panel; the edited one is one undo away.
-    if (wasComparing) return commit("Compare with memory " + std::to_string(compared));
-    changed();
+    commit(MemoryStep(StepKind::Store, index),
+           OriginChange{static_cast<std::int8_t>(before), static_cast<std::int8_t>(index)}, std::move(extras));
 }
 
 void SoundDesign::Randomize(const Handler& randomize) {
     settle();
     leaveComparison();
+    importedName_.clear(); // another sound
     randomize();
-    commit("Randomize");
+    commit({StepKind::Randomize});
+}
+
+std::optional<std::string> SoundDesign::NameMemory(int index, const std::string& name) {
+    if (auto problem = NameProblem(name)) return problem;
+    MemoryChange change{index, library_.ContentOf(index), {}};
+    change.after = {change.before.record, name};
+    if (change.after == change.before) return std::nullopt;
+    changeMemories(MemoryStep(StepKind::NameMemory, index), {std::move(change)}, origin_);
+    return std::nullopt;
+}
+
+void SoundDesign::SwapMemories(int a, int b) {
+    if (a == b) return;
+    const MemoryContent first = library_.ContentOf(a);
+    const MemoryContent second = library_.ContentOf(b);
+    if (first == second) return;
+    // The panel's memory goes with its patch.
+    const int origin = origin_ == a ? b : origin_ == b ? a : origin_;
+    changeMemories(MemoryStep(StepKind::SwapMemories, a, b), {{a, first, second}, {b, second, first}}, origin);
+}
+
+void SoundDesign::CopyMemory(int from, int to) {
+    if (from == to) return;
+    const MemoryContent copied = library_.ContentOf(from);
+    MemoryChange change{to, library_.ContentOf(to), copied};
+    if (change.before == change.after) return;
+    changeMemories(MemoryStep(StepKind::CopyMemory, from, to), {std::move(change)}, origin_);
+}
+
+void SoundDesign::ImportIntoMemory(int index, const PatchRecord& patch, const std::string& name) {
+    MemoryChange change{index, library_.ContentOf(index), {}};
+    change.after = change.before;
+    TakePanelFields(change.after.record, patch); // the reserved words stay, as after a store
+    if (!name.empty()) change.after.name = name;
+    if (change.after == change.before) return;
+    changeMemories(MemoryStep(StepKind::ImportIntoMemory, index), {std::move(change)}, origin_);
+}
+
+void SoundDesign::changeMemories(StepName name, std::vector<MemoryChange> changes, int origin) {
+    settle();
+    gesture_.reset();
+    const auto edit = library_.PutMemories(changes, StepWay::Forward);
+    if (edit.outcome == MemoryEdit::Outcome::Refused) {
+        platform_.ReportProblem("\"" + TextOf(name) + "\" was not done: " + edit.message + ".");
+        return changed();
+    }
+    const int before = std::exchange(origin_, origin);
+    commit(name, OriginChange{static_cast<std::int8_t>(before), static_cast<std::int8_t>(origin)},
+           WithMemories(std::move(changes), memory_.BankPath()));
 }
 
 } // namespace tambrel

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "design/Caption.h"
 #include "design/Locks.h"
@@ -12,6 +14,7 @@
 #include "memory/MemoryHandlers.h"
 #include "midi/Midi.h"
 #include "panel/Panel.h"
+#include "performance/Sequencer.h"
 #include "platform/Platform.h"
 #include "sound/SoundHandlers.h"
 
@@ -38,12 +41,23 @@ public:
     static constexpr std::chrono::milliseconds kKeyRunGap{1000};
 
     SoundDesign(Panel& panel, Midi& midi, Platform& platform, MemoryHandlers& memory, PatchLibrary& library,
-                SoundHandlers& sound, RandomSource& mutation);
+                SoundHandlers& sound, Sequencer& sequencer, RandomSource& mutation);
     SoundDesign(const SoundDesign&) = delete;
     SoundDesign& operator=(const SoundDesign&) = delete;
 
     // After the load: the panel came from memory 0, and there is nothing to undo.
     void Started();
+
+    // The session as it stands: the panel as edited (not the memory a comparison shows), the
+    // memory it came from, the sequencer's steps and speed.
+    Session CurrentSession() const;
+    // Right after the start: keeps the last run's session, and makes the first undo step
+    // "start-up: back to the last session", which sets the panel to it as a Recall does, with its
+    // steps and speed. No step when the start gave the same.
+    void OfferLastSession(const Session& last);
+    bool HasLastSession() const { return lastSession_.has_value(); }
+    // The same later, as one undo step of its own.
+    void BackToLastSession();
 
     // The user is about to touch `control` (before the toolkit acts): a touch that goes on the
     // last gesture (the same held button or text edit, a key run) joins its step.
@@ -68,8 +82,20 @@ public:
     // Changes the current sound a little (see MutatedPatch), then sends the whole patch.
     void Mutate();
     // Sets the panel from a patch that came from a file, as a Recall does, in one step. The
-    // panel still comes from the same memory, marked changed where the patch differs from it.
-    void Import(const PatchRecord& patch);
+    // panel still comes from the same memory, marked changed where the patch differs from it;
+    // the patch's name (when it has one) goes into the memory of the next Store.
+    void Import(const PatchRecord& patch, const std::string& name = {});
+
+    // The library's moves, each one undo step, saved at once. A memory that another panel stored
+    // into or named meanwhile is left alone, and the user is told.
+    // Names memory `index` (the empty name takes its name away); says why `name` cannot be one.
+    std::optional<std::string> NameMemory(int index, const std::string& name);
+    // Swaps two memories, record and name; the panel's memory goes with its patch.
+    void SwapMemories(int a, int b);
+    // Copies a memory, record and name, over another.
+    void CopyMemory(int from, int to);
+    // Puts a patch from a file into memory `index`, with its name when it has one.
+    void ImportIntoMemory(int index, const PatchRecord& patch, const std::string& name);
     double MutationAmount() const { return mutationAmount_; }
     void SetMutationAmount(double amount) { mutationAmount_ = amount; }
 
@@ -85,6 +111,8 @@ public:
 
     // Runs after each change of what the caption or the undo steps show.
     std::function<void()> OnChange;
+    // The same for other views (the memories, the session), for as long as the connection lives.
+    [[nodiscard]] ViewConnection Watch(Handler watcher);
 
 private:
     struct Gesture {
@@ -93,6 +121,7 @@ private:
         std::chrono::steady_clock::time_point last;
         bool open = true;
         bool stepped = false; // its step is the newest in the history
+        PatchSnapshot start;  // the panel when its step began
     };
 
     // Takes what changed since the panel was last known into the gesture's step.
@@ -109,10 +138,20 @@ private:
     // The first control of a change the panel took outside any gesture; none when there is none.
     std::optional<std::string_view> outsideChange(const PatchSnapshot& now) const;
     // A step for what an operation did, from the panel as it was last known to the panel now.
-    void commit(std::string label, std::optional<OriginChange> origin = std::nullopt);
+    void commit(StepName name, std::optional<OriginChange> origin = std::nullopt,
+                std::unique_ptr<StepExtras> extras = nullptr);
     void setPanel(const PatchRecord& patch);
     // Sets the panel to `patch` as a Recall does, as one step of its own.
-    void stepTo(const PatchRecord& patch, std::string label);
+    void stepTo(const PatchRecord& patch, StepName name, std::unique_ptr<StepExtras> extras = nullptr);
+    // Takes a step of the history one way; false when another panel's store or name stands in
+    // its way (the user is told).
+    bool take(const PatchStep& step, StepWay way);
+    // Changes memories as one step of the library; the panel's memory moves as `origin` says.
+    void changeMemories(StepName name, std::vector<MemoryChange> changes, int origin);
+    // After a Store: the step that puts the memory back.
+    void stored(int index, const PatchRecord& previous);
+    Performance performance() const;
+    void setPerformance(const Performance& performance);
     // Runs `set` with the locked groups kept out of the "Global" group's linking.
     void keepingLocked(const std::function<void()>& set);
     // Anything but Compare itself that changes the panel ends a comparison; the edited panel is
@@ -121,9 +160,7 @@ private:
     void Recall(int index, const IndexHandler& recall);
     void Store(int index, const IndexHandler& store);
     void Randomize(const Handler& randomize);
-    void changed() const {
-        if (OnChange) OnChange();
-    }
+    void changed() const;
 
     Panel& panel_;
     Midi& midi_;
@@ -131,6 +168,7 @@ private:
     MemoryHandlers& memory_;
     PatchLibrary& library_;
     SoundHandlers& sound_;
+    Sequencer& sequencer_;
     RandomSource& mutation_;
     Locks locks_;
     double mutationAmount_;
@@ -141,10 +179,10 @@ private:
     PatchSnapshot edited_;   // while comparing
     PatchSnapshot compared_; // the stored patch as the comparison set it
     int origin_ = 0;
+    // The name for the memory of the next Store, from the patch imported last.
+    std::string importedName_;
+    std::optional<Session> lastSession_;
+    mutable std::vector<std::weak_ptr<const Handler>> watchers_;
 };
-
-// How an undo step that a control's gesture made is named: "Attack" in the "Global" group,
-// "Oscillator #2 Attack", "Filter Cutoff", "Note Offset".
-std::string StepLabelOf(const std::string& control);
 
 } // namespace tambrel

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "library/MemoryNames.h"
 #include "memory/SafeFile.h"
 
 namespace tambrel {
@@ -41,6 +42,26 @@ BankFileResult MemOpenFile(Memory& memory, const std::string& path) {
     DecodeBank(file.bytes, read);
     read.seen = file.stamp;
     memory = std::move(read);
+    return {};
+}
+
+BankFileResult MemNewFile(const std::string& path) {
+    auto failed = [&](const std::string& why) {
+        return Failed("Could not make the new memory bank " + Quoted(path) + ": " + why + ".");
+    };
+    std::optional<FileProblem> problem;
+    const std::string target = FollowLinks(path, problem);
+    if (problem) return failed(Because(*problem));
+    FolderLock lock;
+    if (auto lockProblem = lock.acquire(FolderOf(target))) return failed(Because(*lockProblem));
+    for (const auto& there : {target, NamesPathOf(target)})
+        if (StampOf(there) || ReadPlainFile(there, IfMissing::Absent, 0).exists)
+            return failed("there is a file " + Quoted(there) + " already, which a new bank must not replace");
+    std::optional<FileStamp> written;
+    const std::vector<std::uint8_t> blank(kBankBytes, 0);
+    if (auto replaceProblem = ReplaceFile(target, blank, FileContents{}, written);
+        replaceProblem && !replaceProblem->replaced)
+        return failed(Because(*replaceProblem));
     return {};
 }
 

@@ -18,6 +18,11 @@ BankFileResult MemOpenFile(Memory& memory, const std::string& path);
 // user may not write is left as it is. On success `memory` stands as read from `to`.
 BankFileResult MemSaveFileAs(Memory& memory, const std::string& from, const std::string& to);
 
+// Makes a bank of 21 blank memories (every byte zero) at `path`, crash-safely and under its
+// folder's lock. Never over a file that is there, nor beside a names file left there, whose names
+// the new bank would take.
+BankFileResult MemNewFile(const std::string& path);
+
 // Whether two paths name the same file (links followed), so that a save under "another" name is
 // a save of the bank itself.
 bool SameFile(const std::string& a, const std::string& b);

@@ -164,7 +164,7 @@ void ReadNameChanges(MemoryNames& names, const std::string& path) {
     names.seen = file.contents.stamp;
 }
 
-BankFileResult SaveNames(MemoryNames& names, const std::string& path) {
+BankFileResult SaveNames(MemoryNames& names, const std::string& path, std::span<const NameCondition> conditions) {
     auto notSaved = [&](const std::string& why) {
         return Failed("The memory names " + Quoted(path) + " were not saved: " + why +
                       ". The file is left as it is; the names are kept until the panel closes.");
@@ -181,6 +181,20 @@ BankFileResult SaveNames(MemoryNames& names, const std::string& path) {
     if (!old.decoded.problem.empty()) return notSaved(old.decoded.problem);
     if (old.contents.exists && !MayWrite(target))
         return notSaved("it is write-protected, and this user may not write it");
+    for (const auto& c : conditions) {
+        const auto slot = static_cast<std::size_t>(c.slot);
+        const std::string& there = old.decoded.names.at(slot);
+        if (there == c.allowed[0] || there == c.allowed[1]) continue;
+        for (const auto& taken : conditions) {
+            names.names.at(static_cast<std::size_t>(taken.slot)) =
+                old.decoded.names.at(static_cast<std::size_t>(taken.slot));
+            names.namedSinceRead.at(static_cast<std::size_t>(taken.slot)) = false;
+        }
+        BankFileResult result = Failed("Memory " + std::to_string(c.slot) + " was named by another panel since in " +
+                                       Quoted(path) + "; it keeps that name.");
+        result.refused = true;
+        return result;
+    }
     if (old.contents.exists) {
         TakeNames(names, old.decoded.names); // other panels' names since this one last read the file
         names.seen = old.contents.stamp;

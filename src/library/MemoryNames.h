@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -56,9 +57,17 @@ struct MemoryNames {
 BankFileResult LoadNames(MemoryNames& names, const std::string& path);
 // Takes the names another panel saved since they were last read, keeping those named here since.
 void ReadNameChanges(MemoryNames& names, const std::string& path);
+// A memory whose name a save writes only while the names file still gives it one of `allowed`:
+// the name this panel left, or the one before. Another name there is another panel's.
+struct NameCondition {
+    int slot = 0;
+    std::array<std::string, 2> allowed;
+};
+
 // Writes the names crash-safely, under the folder's lock, as the bank is saved. Writes nothing
 // while there is no file and no name, nor over a file that could not be read or that the user
-// may not write.
-BankFileResult SaveNames(MemoryNames& names, const std::string& path);
+// may not write. When a memory of `conditions` has another name in the file, nothing is written:
+// the result is refused, and those memories take the file's names.
+BankFileResult SaveNames(MemoryNames& names, const std::string& path, std::span<const NameCondition> conditions = {});
 
 } // namespace tambrel

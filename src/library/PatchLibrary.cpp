@@ -1,6 +1,7 @@
 #include "library/PatchLibrary.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "library/BankSwitch.h"
 #include "memory/PatchRanges.h"
@@ -45,11 +46,83 @@ PatchRecord PatchLibrary::PanelPatch() const {
     return AsThePanelHoldsIt(patch);
 }
 
+bool PatchLibrary::HoldsBlank(int index) const {
+    const PatchRecord& patch = HeldPatch(index);
+    return std::ranges::all_of(kPatchRecordLayout,
+                               [&](const PatchField& f) { return f.rule == Stored::Reserved || patch[f] == 0; });
+}
+
+void PatchLibrary::LookAgain() {
+    const auto records = memory_.memory().records;
+    const auto names = names_.names;
+    for (int i = 0; i < kSlotCount; ++i)
+        ContentOf(i);
+    if (records != memory_.memory().records || names != names_.names) changed();
+}
+
+MemoryContent PatchLibrary::ContentOf(int index) { return {memory_.StoredPatch(index), NameOf(index)}; }
+
+MemoryEdit PatchLibrary::PutMemories(std::span<const MemoryChange> changes, StepWay way) {
+    auto ends = [way](const MemoryChange& c) {
+        return way == StepWay::Back ? std::pair(&c.after, &c.before) : std::pair(&c.before, &c.after);
+    };
+    auto refused = [](int slot, const std::string& what) {
+        return MemoryEdit{MemoryEdit::Outcome::Refused,
+                          "memory " + std::to_string(slot) + " was " + what + " by another panel since"};
+    };
+    // Names first: the bank's own save below checks its records again under its lock.
+    std::vector<std::pair<int, PatchRecord>> records;
+    std::vector<SlotCondition> recordConditions;
+    std::vector<NameCondition> nameConditions;
+    for (const auto& c : changes) {
+        const auto [from, to] = ends(c);
+        const MemoryContent now = ContentOf(c.slot);
+        if (now.record != from->record && now.record != to->record) return refused(c.slot, "stored into");
+        if (now.name != from->name && now.name != to->name) return refused(c.slot, "named");
+        if (from->record != to->record) {
+            records.emplace_back(c.slot, to->record);
+            recordConditions.push_back({c.slot, {from->record, to->record}});
+        }
+        if (from->name != to->name) nameConditions.push_back({c.slot, {from->name, to->name}});
+    }
+    MemoryEdit edit;
+    if (!records.empty()) {
+        const auto saved = memory_.PutSlots(records, recordConditions);
+        if (saved.refused) return {MemoryEdit::Outcome::Refused, saved.message};
+        if (!report(saved)) edit.outcome = MemoryEdit::Outcome::NotSaved;
+    }
+    if (!nameConditions.empty()) {
+        for (const auto& c : nameConditions) {
+            const auto slot = static_cast<std::size_t>(c.slot);
+            names_.names.at(slot) = c.allowed[1];
+            names_.namedSinceRead.at(slot) = true;
+        }
+        // Refused only when another panel named one of them in the moment since the look above:
+        // the records have moved by then, so the step stands, and the names are as that panel left them.
+        if (!report(SaveNames(names_, NamesPath(), nameConditions))) edit.outcome = MemoryEdit::Outcome::NotSaved;
+    }
+    changed();
+    return edit;
+}
+
 bool PatchLibrary::holdsUnsavedWork() const {
     const auto& stored = memory_.memory().storedSinceRead;
     const auto& named = names_.namedSinceRead;
     return std::ranges::any_of(stored, [](bool b) { return b; }) ||
            std::ranges::any_of(named, [](bool b) { return b; });
+}
+
+std::string PatchLibrary::ChosenPath(const std::string& path) const {
+    return SameFile(path, memory_.OwnBankPath()) ? std::string() : path;
+}
+
+bool PatchLibrary::NewBank(const std::string& path) {
+    if (holdsUnsavedWork())
+        return report({false, "No new bank was made: memories or names given since could not be saved in \"" +
+                                  memory_.BankPath() +
+                                  "\", and would be lost. Keep them with \"Save bank as...\" first."});
+    if (!report(MemNewFile(path))) return false;
+    return OpenBank(path);
 }
 
 bool PatchLibrary::OpenBank(const std::string& path) {
@@ -59,7 +132,7 @@ bool PatchLibrary::OpenBank(const std::string& path) {
                                   "Keep them with \"Save bank as...\" first."});
     Memory opened;
     if (!report(MemOpenFile(opened, path))) return false;
-    memory_.UseBank(path, std::move(opened));
+    memory_.UseBank(ChosenPath(path), std::move(opened));
     LoadNames();
     changed();
     return true;
@@ -70,7 +143,7 @@ bool PatchLibrary::SaveBankAs(const std::string& path) {
     if (SameFile(path, from)) return report(MemSaveFile(memory_.memory(), from, memory_.StarterBankPath()));
     Memory copy = memory_.memory();
     if (!report(MemSaveFileAs(copy, from, path))) return false;
-    memory_.UseBank(path, std::move(copy));
+    memory_.UseBank(ChosenPath(path), std::move(copy));
     if (!names_.unreadNames.empty()) {
         report({false, "The memory names were not copied to \"" + NamesPathOf(path) + "\": the names file \"" +
                            NamesPathOf(from) + "\" could not be read (" + names_.unreadNames + ")."});

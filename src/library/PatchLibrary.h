@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "library/MemoryChange.h"
 #include "library/MemoryNames.h"
 #include "memory/MemoryHandlers.h"
 #include "memory/PatchRecord.h"
@@ -37,11 +39,30 @@ public:
     // The panel as a patch: its 48 controls as a store keeps them, each within its control's range.
     PatchRecord PanelPatch() const;
 
+    // Memory `index` as it stands now, stored or named by this panel or another.
+    MemoryContent ContentOf(int index);
+    // The name and record of memory `index` as this panel last read or wrote them, without a look
+    // at the files, for views that show all the memories often.
+    const std::string& HeldName(int index) const { return names_.names.at(static_cast<std::size_t>(index)); }
+    const PatchRecord& HeldPatch(int index) const { return memory_.memory()(index); }
+    // Whether memory `index` holds the blank patch of a new bank (every number of the patch zero).
+    bool HoldsBlank(int index) const;
+    // Takes in what other panels stored or named since; runs Changed when anything did.
+    void LookAgain();
+    // Takes the changes one way: each memory gets its record and name of that end, saved at once
+    // (the bank crash-safely under its lock, as a store, and the names beside it). Only while
+    // each memory still holds what the other end has, or already this end: a memory that another
+    // panel stored into or named since is left as it is, nothing is written, and the edit is
+    // refused with the reason. A save that fails is told here.
+    MemoryEdit PutMemories(std::span<const MemoryChange> changes, StepWay way);
+
     // Works on the bank file at `path` from now on, with its names; the panel keeps its state.
     // False when the panel stays on its bank (the reason is told).
     bool OpenBank(const std::string& path);
     // Writes a copy of the bank, with its names, to `path` and works on that from now on.
     bool SaveBankAs(const std::string& path);
+    // Makes a bank of 21 blank memories at `path`, where there is no file yet, and works on it.
+    bool NewBank(const std::string& path);
 
     // Runs after a memory was named here or the panel switched banks: what shows a memory's name
     // or compares the panel with a memory then looks again.
@@ -52,6 +73,8 @@ private:
     bool report(const BankFileResult& result);
     // Stores that could not be saved would be lost by a switch to another bank.
     bool holdsUnsavedWork() const;
+    // What the memory handlers keep of a bank chosen at `path`: nothing for the panel's own.
+    std::string ChosenPath(const std::string& path) const;
 
     Panel& panel_;
     Platform& platform_;

@@ -18,16 +18,19 @@ BankFileResult Failed(std::string message) { return {false, std::move(message)};
 
 } // namespace
 
-void DecodeBank(std::span<const std::uint8_t> file, Memory& memory) {
+PatchRecord DecodeSlot(std::span<const std::uint8_t> file, int slot) {
     auto byteAt = [&](std::size_t at) -> std::uint16_t { return at < file.size() ? file[at] : 0; };
-    for (std::size_t slot = 0; slot < memory.records.size(); ++slot) {
-        if (memory.storedSinceRead[slot]) continue;
-        auto& words = memory.records[slot].words;
-        for (std::size_t w = 0; w < words.size(); ++w) {
-            const std::size_t at = SlotOffset(slot) + 2 * w;
-            words[w] = static_cast<std::int16_t>(byteAt(at) | byteAt(at + 1) << 8);
-        }
+    PatchRecord record;
+    for (std::size_t w = 0; w < record.words.size(); ++w) {
+        const std::size_t at = SlotOffset(static_cast<std::size_t>(slot)) + 2 * w;
+        record.words[w] = static_cast<std::int16_t>(byteAt(at) | byteAt(at + 1) << 8);
     }
+    return record;
+}
+
+void DecodeBank(std::span<const std::uint8_t> file, Memory& memory) {
+    for (std::size_t slot = 0; slot < memory.records.size(); ++slot)
+        if (!memory.storedSinceRead[slot]) memory.records[slot] = DecodeSlot(file, static_cast<int>(slot));
 }
 
 std::vector<std::uint8_t> EncodeBank(const Memory& memory, std::span<const std::uint8_t> old) {
@@ -97,7 +100,21 @@ void MemReadChanges(Memory& memory, const std::string& path) {
     memory.seen = file.stamp;
 }
 
-BankFileResult MemSaveFile(Memory& memory, const std::string& path, const std::string& starter) {
+namespace {
+
+// The first slot of `conditions` whose record in `file` is none of those allowed; -1 when none.
+int SlotChangedBy(std::span<const std::uint8_t> file, std::span<const SlotCondition> conditions) {
+    for (const auto& c : conditions) {
+        const PatchRecord there = DecodeSlot(file, c.slot);
+        if (there != c.allowed[0] && there != c.allowed[1]) return c.slot;
+    }
+    return -1;
+}
+
+} // namespace
+
+BankFileResult MemSaveFile(Memory& memory, const std::string& path, const std::string& starter,
+                           std::span<const SlotCondition> conditions) {
     if (!memory.unreadBank.empty()) {
         const std::string why = "it could not be read when the panel started (" + memory.unreadBank + ")";
         return Failed("The memory bank " + Quoted(path) + " was not saved: " + why +
@@ -127,6 +144,18 @@ BankFileResult MemSaveFile(Memory& memory, const std::string& path, const std::s
         return Failed("The memory bank " + Quoted(path) + which +
                       " was not saved: it is write-protected, and this user may not write it. The file is left as "
                       "it is; stored patches are kept until the panel closes.");
+    }
+    if (const int changed = SlotChangedBy(old.bytes, conditions); changed >= 0) {
+        // The file's word on these slots stands; the rest of what this panel stored waits for the
+        // next save.
+        for (const auto& c : conditions) {
+            memory(c.slot) = DecodeSlot(old.bytes, c.slot);
+            memory.storedSinceRead.at(static_cast<std::size_t>(c.slot)) = false;
+        }
+        BankFileResult result = Failed("Memory " + std::to_string(changed) + " of the memory bank " + Quoted(path) +
+                                       " was changed by another panel since; it is left as that panel stored it.");
+        result.refused = true;
+        return result;
     }
     FileContents base;
     if (old.exists) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -22,6 +23,17 @@ inline constexpr const char* kBankFileName = "Default.TBR";
 struct BankFileResult {
     bool ok = true;
     std::string message;
+    // Set when a save was not made because another panel stored into a slot that the save was to
+    // put back or move (see SlotCondition).
+    bool refused = false;
+};
+
+// A slot that a save writes only while the file still holds one of `allowed` there: what this
+// panel left in it, or what it held before. Any other record there is another panel's store, which
+// an undo or a move of this panel must not take back.
+struct SlotCondition {
+    int slot = 0;
+    std::array<PatchRecord, 2> allowed;
 };
 
 // Reads every slot from the file at `path`; a slot whose record is missing from the file reads as
@@ -39,8 +51,10 @@ BankFileResult MemLoadFile(Memory& memory, const std::string& path, const std::s
 // file lacked are written out to 1024 bytes with zeros. Where there is no file yet, every slot
 // goes in, over the bytes of `starter` when it is readable. Writes nothing when the bank was
 // unread, or when the user may not write the file. Removes the new files that killed saves left
-// beside the bank.
-BankFileResult MemSaveFile(Memory& memory, const std::string& path, const std::string& starter = {});
+// beside the bank. When a slot of `conditions` holds another record in the file, nothing is
+// written: the result is refused, and those slots take what the file holds.
+BankFileResult MemSaveFile(Memory& memory, const std::string& path, const std::string& starter = {},
+                           std::span<const SlotCondition> conditions = {});
 
 // When the file at `path` stands otherwise than when the slots were last read from it or written
 // to it (another panel saved), takes from it every slot that this panel did not store since. A
@@ -50,6 +64,8 @@ void MemReadChanges(Memory& memory, const std::string& path);
 // The slots that the bytes of a bank file hold, into every slot not stored since the file was
 // read; bytes beyond its end read as zero.
 void DecodeBank(std::span<const std::uint8_t> file, Memory& memory);
+// The record of slot `slot` in the bytes of a bank file; bytes beyond its end read as zero.
+PatchRecord DecodeSlot(std::span<const std::uint8_t> file, int slot);
 // The bytes of the bank file that a save of `memory` over a file holding `old` writes.
 std::vector<std::uint8_t> EncodeBank(const Memory& memory, std::span<const std::uint8_t> old);
 

@@ -13,9 +13,9 @@ MemoryHandlers::MemoryHandlers(Panel& panel, Midi& midi, Platform& platform)
     panel_.buttonArray("kMemLoad").Click = [this](int index) { kMemLoad_Click(index); };
 }
 
-std::string MemoryHandlers::BankPath() const {
-    return chosenBank_.empty() ? platform_.ApplicationFolder() + "/" + kBankFileName : chosenBank_;
-}
+std::string MemoryHandlers::OwnBankPath() const { return platform_.ApplicationFolder() + "/" + kBankFileName; }
+
+std::string MemoryHandlers::BankPath() const { return chosenBank_.empty() ? OwnBankPath() : chosenBank_; }
 
 void MemoryHandlers::UseBank(std::string path, std::optional<Memory> slots) {
     chosenBank_ = std::move(path);
@@ -40,7 +40,7 @@ BankFileResult MemoryHandlers::LoadBank() {
     return reported(MemLoadFile(memory_, BankPath(), StarterBankPath()));
 }
 
-BankFileResult MemoryHandlers::save() {
+BankFileResult MemoryHandlers::save(std::span<const SlotCondition> conditions) {
     const std::string path = BankPath();
     std::error_code ec;
     if (!matchesFile_ && std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found)
@@ -48,7 +48,7 @@ BankFileResult MemoryHandlers::save() {
                 "The memory bank \"" + path +
                     "\" was not saved: it was not read since the panel started, "
                     "and saving would write empty memories over the patches it holds. The file is left as it is."};
-    auto result = MemSaveFile(memory_, path, StarterBankPath());
+    auto result = MemSaveFile(memory_, path, StarterBankPath(), conditions);
     if (result.ok) matchesFile_ = true;
     return result;
 }
@@ -61,12 +61,24 @@ BankFileResult MemoryHandlers::SaveBank() {
 
 void MemoryHandlers::MemStore(int index) {
     platform_.SetBusyPointer(true);
+    // What the store writes over, another panel's store included, so that it can be put back.
+    const PatchRecord previous = StoredPatch(index);
     CapturePanel(panel_, memory_(index));
     memory_.storedSinceRead.at(static_cast<std::size_t>(index)) = true;
     const auto saved = save();
     platform_.SetBusyPointer(false);
     // After the pointer is back, so the message window does not come up under an hourglass.
     reported(saved);
+    if (Stored) Stored(index, previous);
+}
+
+BankFileResult MemoryHandlers::PutSlots(std::span<const std::pair<int, PatchRecord>> records,
+                                        std::span<const SlotCondition> conditions) {
+    for (const auto& [slot, record] : records) {
+        memory_(slot) = record;
+        memory_.storedSinceRead.at(static_cast<std::size_t>(slot)) = true;
+    }
+    return save(conditions);
 }
 
 const PatchRecord& MemoryHandlers::StoredPatch(int index) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "memory/BankFile.h"
 #include "memory/PatchRecord.h"
@@ -43,8 +46,21 @@ public:
     void MemRecall(int index);
     // Slot `index` as it was stored last, by this panel or by another one on the same bank file.
     const PatchRecord& StoredPatch(int index);
+    // Puts records into slots and saves the bank as a store does, but only while each slot holds
+    // one of its condition's records in the file; otherwise nothing is written (the result is
+    // refused) and the slots keep what the file holds. Says what went wrong; tells no one.
+    BankFileResult PutSlots(std::span<const std::pair<int, PatchRecord>> records,
+                            std::span<const SlotCondition> conditions);
+    // The application's own bank file: its folder followed by "/Default.TBR".
+    std::string OwnBankPath() const;
+    // Whether the bank in use is the application's own.
+    bool UsesOwnBank() const { return chosenBank_.empty(); }
     void kMemStore_Click(int Index);
     void kMemLoad_Click(int Index);
+
+    // Runs after each store, with the slot's record as it stood before (stored by this panel or
+    // another), before pending events run.
+    std::function<void(int index, const PatchRecord& previous)> Stored;
 
     Memory& memory() { return memory_; }
     const Memory& memory() const { return memory_; }
@@ -53,7 +69,7 @@ private:
     BankFileResult reported(BankFileResult result);
     // A bank file that is there but was never read is not written over: the slots in memory are
     // not its patches.
-    BankFileResult save();
+    BankFileResult save(std::span<const SlotCondition> conditions = {});
 
     Panel& panel_;
     Midi& midi_;

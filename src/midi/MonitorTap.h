@@ -15,8 +15,9 @@ struct SentMessage {
 };
 
 // What went out, newest last, the last `capacity` messages. Recording costs a clock reading and
-// a store into memory taken up front, so a burst of messages leaves as fast as without it; the
-// monitor window only reads. Used from the user-interface thread only.
+// a store into memory reserved up front (taken from the system as it is written), so a burst of
+// messages leaves as fast as without it; the monitor window only reads. Used from the
+// user-interface thread only.
 class MonitorTap {
 public:
     static constexpr std::size_t kDefaultCapacity = 4096;
@@ -32,13 +33,16 @@ public:
     // The messages recorded after `mark` (a former total()), oldest first; only the last
     // `capacity` of them are kept.
     std::vector<SentMessage> since(std::uint64_t mark) const;
-    std::size_t capacity() const { return ring_.size(); }
+    std::size_t capacity() const { return capacity_; }
     // When the newest message was recorded; the clock's epoch when none was.
     std::chrono::steady_clock::time_point newest() const {
-        return total_ == 0 ? std::chrono::steady_clock::time_point{} : ring_[(total_ - 1) % ring_.size()].time;
+        return total_ == 0 ? std::chrono::steady_clock::time_point{} : ring_[(total_ - 1) % capacity_].time;
     }
 
 private:
+    std::size_t capacity_;
+    // Grows to its capacity as messages come, so a panel that sends little keeps little; from
+    // then on the oldest is written over.
     std::vector<SentMessage> ring_;
     std::uint64_t total_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "panel/ControlNames.h"
 
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "panel/Layout.h"
@@ -35,7 +37,16 @@ std::string LabelFor(const LayoutRow& row) {
     return before ? Spoken(before->caption) : std::string();
 }
 
+// Captions too short to be spoken as they stand.
+constexpr std::pair<std::string_view, std::string_view> kSpokenCaptions[] = {
+    {"cLP", "Low pass"},
+    {"cHP", "High pass"},
+    {"cBP", "Band pass"},
+};
+
 std::string OwnName(const LayoutRow& row) {
+    for (const auto& [control, spoken] : kSpokenCaptions)
+        if (row.name == control) return std::string(spoken);
     if (row.array == "kKey")
         return row.index == kRestKeyIndex ? "Rest key" : "Key " + std::to_string(row.index - kLowestKeyIndex + 1);
     if (row.kind == ControlKind::Slider || row.kind == ControlKind::TextBox) return LabelFor(row);

@@ -59,7 +59,25 @@ void Sequencer::LearnStep(std::int32_t keyOffset) {
         panel_.option("oIdle").select();
     }
     ShowStep();
+    TellLearned();
+}
+
+Sequencer::LearnedSteps Sequencer::Learned() const {
+    LearnedSteps steps;
+    for (int step = 1; step <= kSteps; ++step)
+        steps[static_cast<std::size_t>(step - 1)] = notes_.at(step);
+    return steps;
+}
+
+void Sequencer::SetLearned(const LearnedSteps& steps) {
+    for (int step = 1; step <= kSteps; ++step)
+        notes_.at(step) = steps[static_cast<std::size_t>(step - 1)];
+    TellLearned();
+}
+
+void Sequencer::TellLearned() {
     if (StepsChanged) StepsChanged();
+    if (LearnedChanged) LearnedChanged();
 }
 
 std::optional<std::int16_t> Sequencer::StepNote(std::int32_t step) const {

@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "midi/Midi.h"
@@ -58,7 +59,8 @@ public:
     // The sounding note of step `step` as it would play now; none for a rest, a step never
     // learned, or a note outside the MIDI range.
     std::optional<std::int16_t> StepNote(std::int32_t step) const;
-    // Runs after a learn step changed the sequence.
+    // Runs after a step was learned or the steps were put back, for the window's view of them
+    // (LearnedChanged is the session's).
     std::function<void()> StepsChanged;
     // A followed clock has something for the sequencer now (a MIDI clock that came in: a step, a
     // stop), rather than at the next tick.
@@ -69,10 +71,19 @@ public:
     // The key offset learned for step `step` (1 to 8), empty while the step was never learned.
     std::optional<std::int32_t> SeqNotes(int step) const { return notes_.at(step); }
     std::int32_t SeqReload() const { return reload_; }
+
+    // The eight learned steps in order, for the panel's session; a step never learned is empty.
+    using LearnedSteps = std::array<std::optional<std::int32_t>, kSteps>;
+    LearnedSteps Learned() const;
+    // Puts the steps of another run back; the step to learn or play next stays as it is.
+    void SetLearned(const LearnedSteps& steps);
+    // Runs after a step was learned or the steps were put back.
+    std::function<void()> LearnedChanged;
     std::int32_t TickCount() const { return tickCount_; }
 
 private:
     void SetMode(Mode mode);
+    void TellLearned();
     // The timer runs while a tick can do something: in Run, and until a step under way ends.
     void EnableTimerWhileNeeded();
     void ShowStep();

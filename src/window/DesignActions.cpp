@@ -13,6 +13,7 @@
 #include "design/Mutation.h"
 #include "memory/StoreRecall.h"
 #include "panel/Layout.h"
+#include "window/PanelStyle.h"
 
 namespace tambrel {
 
@@ -41,13 +42,14 @@ bool MovesSlider(int key) {
 
 int Percent(double amount) { return static_cast<int>(amount * 100 + 0.5); }
 
-constexpr QSize kPadlockSize{9, 12};
+constexpr QSize kPadlockSize{9, 12}; // at 100 %
 
-// A small padlock: a shackle over a body.
-QPixmap Padlock(const QColor& color) {
-    QPixmap pixmap(kPadlockSize);
+// A small padlock: a shackle over a body, at `scale` times its size.
+QPixmap Padlock(const QColor& color, double scale) {
+    QPixmap pixmap(kPadlockSize * scale);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
+    painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(color, 1.5));
     painter.drawArc(QRectF(1.75, 0.75, 5.5, 7), 0, 180 * 16);
@@ -63,7 +65,8 @@ DesignActions::DesignActions(PanelWindow& window, SoundDesign& design, OutputSta
                              Remember remember, QObject* parent)
     : QObject(parent), window_(window), design_(design), output_(std::move(output)), remember_(std::move(remember)),
       undo_(QStringLiteral("Undo")), redo_(QStringLiteral("Redo")), compare_(QStringLiteral("Compare")),
-      send_(QStringLiteral("Send whole patch")), mutate_(QStringLiteral("Mutate")) {
+      send_(QStringLiteral("Send whole patch")), mutate_(QStringLiteral("Mutate")),
+      backToSession_(QStringLiteral("Back to the last session")) {
     undo_.setShortcuts(QKeySequence::Undo);
     redo_.setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     compare_.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
@@ -75,6 +78,7 @@ DesignActions::DesignActions(PanelWindow& window, SoundDesign& design, OutputSta
     connect(&compare_, &QAction::triggered, this, [this] { design_.Compare(); });
     connect(&send_, &QAction::triggered, this, [this] { design_.SendWholePatch(); });
     connect(&mutate_, &QAction::triggered, this, [this] { design_.Mutate(); });
+    connect(&backToSession_, &QAction::triggered, this, [this] { design_.BackToLastSession(); });
     for (QAction* action : {&undo_, &redo_, &compare_, &send_, &mutate_})
         window_.addAction(action);
 
@@ -127,13 +131,18 @@ void DesignActions::refreshTitles() {
         if (!sign && locked) {
             sign = new QLabel(box);
             sign->setObjectName(QStringLiteral("lockSign"));
-            sign->setPixmap(Padlock(box->palette().color(QPalette::WindowText)));
             sign->setAutoFillBackground(true);
-            sign->setGeometry(box->width() - kPadlockSize.width() - 6, 0, kPadlockSize.width() + 2,
-                              kPadlockSize.height());
             sign->setToolTip(caption + QStringLiteral(" is locked: Randomize and Mutate leave it as it is"));
         }
-        if (sign) sign->setVisible(locked);
+        if (sign) {
+            // At the frame's right end, as large as the panel is.
+            const double scale = PanelScale(*box);
+            const QSize size = kPadlockSize * scale;
+            sign->setPixmap(Padlock(box->palette().color(QPalette::WindowText), scale));
+            sign->setGeometry(box->width() - size.width() - Scaled(6, *box), 0, size.width() + Scaled(2, *box),
+                              size.height());
+            sign->setVisible(locked);
+        }
         box->setAccessibleName(locked ? caption + QStringLiteral(" (locked)") : caption);
     }
 }
@@ -155,6 +164,7 @@ void DesignActions::fill(QMenu& menu, const QPoint& at) {
     menu.addAction(&compare_);
     menu.addAction(&send_);
     menu.addAction(&mutate_);
+    if (design_.HasLastSession()) menu.addAction(&backToSession_);
     auto* amounts = menu.addMenu(QStringLiteral("Mutation amount"));
     auto* exclusive = new QActionGroup(amounts);
     for (double amount : kMutationAmounts) {
@@ -199,6 +209,8 @@ bool DesignActions::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &window_ && event->type() == QEvent::WindowActivate) refreshCaption();
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != &window_) return false;
+    // A new size of the panel: the padlocks follow their frames' ends.
+    if (event->type() == QEvent::Resize && widget->findChild<QLabel*>(QStringLiteral("lockSign"))) refreshTitles();
     const std::string name = widget->objectName().toStdString();
     if (!IsPatchControl(name)) return false;
     const ControlKind kind = LayoutOf(name).kind;

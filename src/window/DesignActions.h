@@ -60,7 +60,7 @@ private:
     OutputStateOf output_;
     std::function<std::string()> tail_;
     Remember remember_;
-    QAction undo_, redo_, compare_, send_, mutate_;
+    QAction undo_, redo_, compare_, send_, mutate_, backToSession_;
     bool touchedPosted_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -14,6 +15,8 @@
 #include "library/PatchFile.h"
 #include "memory/SafeFile.h"
 #include "window/Messages.h"
+#include "window/NameField.h"
+#include "window/PanelStyle.h"
 #include "window/PanelWindow.h"
 
 namespace tambrel {
@@ -52,29 +55,131 @@ QString FileNameFor(const std::string& name, int index) {
     return stem + '.' + QLatin1String(kPatchFileSuffix);
 }
 
+// The mark of the memory the panel came from: a bar along the foot of its Recall button.
+constexpr int kMarkHeight = 2;
+constexpr int kMarkInset = 4;
+constexpr QRgb kMarkColour = 0x3D6FB6;
+
 } // namespace
 
-LibraryWindow::LibraryWindow(PanelWindow& window, PatchLibrary& library, SoundDesign& design, BankChosen bankChosen)
+LibraryWindow::LibraryWindow(PanelWindow& window, PatchLibrary& library, SoundDesign& design, BankChosen bankChosen,
+                             Remembered remembered)
     : window_(window), library_(library), design_(design), bankChosen_(std::move(bankChosen)),
-      exportAction_(Dots("Export patch")), importAction_(Dots("Import patch")) {
+      remembered_(std::move(remembered)), exportAction_(Dots("Export patch")), importAction_(Dots("Import patch")),
+      memoriesAction_(Dots("Memories")), currentMark_(new QWidget(&window)) {
     exportAction_.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     importAction_.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    for (QAction* action : {&exportAction_, &importAction_}) {
+    memoriesAction_.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(&memoriesAction_, &QAction::triggered, this, [this] { showMemories(); });
+    for (QAction* action : {&exportAction_, &importAction_, &memoriesAction_}) {
         action->setShortcutContext(Qt::WindowShortcut);
         window_.addAction(action);
     }
     connect(&exportAction_, &QAction::triggered, this, [this] {
         const int current = design_.Origin();
-        chooseFile("ExportPatch", QStringLiteral("Export patch"), PatchFilters(), QFileDialog::AcceptSave,
-                   FileNameFor(library_.NameOf(current), current), [this](const QString& path) { exportPatch(path); });
+        chooseFile({"ExportPatch", QStringLiteral("Export patch"), PatchFilters(), QFileDialog::AcceptSave,
+                    patchFolder(), FileNameFor(library_.NameOf(current), current)},
+                   [this](const QString& path) { exportPatch(path); });
     });
     connect(&importAction_, &QAction::triggered, this, [this] {
-        chooseFile("ImportPatch", QStringLiteral("Import patch"), PatchFilters(), QFileDialog::AcceptOpen, {},
-                   [this](const QString& path) { importPatch(path); });
+        chooseFile(
+            {"ImportPatch", QStringLiteral("Import patch"), PatchFilters(), QFileDialog::AcceptOpen, patchFolder()},
+            [this](const QString& path) { importPatch(path); });
     });
     watchMemoryButtons();
     window_.setAcceptDrops(true);
     window_.installEventFilter(this);
+
+    currentMark_->setObjectName(QStringLiteral("CurrentMemory"));
+    currentMark_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    currentMark_->setAutoFillBackground(true);
+    QPalette palette = currentMark_->palette();
+    palette.setColor(QPalette::Window, QColor(kMarkColour));
+    currentMark_->setPalette(palette);
+    watch_ = design_.Watch([this] { refreshMemoryButtons(); });
+    refreshMemoryButtons();
+}
+
+LibraryWindow::~LibraryWindow() = default;
+
+void LibraryWindow::refreshMemoryButtons() {
+    const int current = design_.Origin();
+    for (int i = 0; i < kSlotCount; ++i) {
+        const std::string& name = library_.HeldName(i);
+        if (name == spokenNames_[static_cast<std::size_t>(i)] && markedMemory_ >= 0) continue;
+        spokenNames_[static_cast<std::size_t>(i)] = name;
+        for (const auto& row : kMemoryButtons) {
+            QWidget* button = window_.widget(std::string(row.array) + "(" + std::to_string(i) + ")");
+            if (!button) continue;
+            QString spoken = QStringLiteral("%1 %2").arg(QLatin1String(row.verb)).arg(i);
+            if (!name.empty()) spoken += QStringLiteral(", ") + Q(name);
+            button->setAccessibleName(spoken);
+        }
+    }
+    if (current == markedMemory_) return;
+    if (QWidget* old = window_.widget("kMemLoad(" + std::to_string(markedMemory_) + ")")) {
+        old->setAccessibleDescription({});
+        old->setPalette({});
+    }
+    markedMemory_ = current;
+    QWidget* button = window_.widget("kMemLoad(" + std::to_string(current) + ")");
+    currentMark_->setVisible(button != nullptr);
+    if (!button) return;
+    placeMark(*button);
+    // Screen readers tell it with the button's name.
+    button->setAccessibleDescription(QStringLiteral("Current memory: the panel came from it"));
+    // Its number in the mark's colour rather than bold: a bold face would be one more font to load.
+    QPalette marked = button->palette();
+    marked.setColor(QPalette::ButtonText, QColor(kMarkColour));
+    button->setPalette(marked);
+}
+
+void LibraryWindow::placeMark(const QWidget& button) {
+    currentMark_->setParent(button.parentWidget());
+    const QRect at = button.geometry();
+    const int inset = Scaled(kMarkInset, button);
+    currentMark_->setGeometry(at.left() + inset, at.bottom() - inset + 1, at.width() - 2 * inset,
+                              Scaled(kMarkHeight, button));
+    currentMark_->show();
+    currentMark_->raise();
+}
+
+void LibraryWindow::fillMemories(QMenu& menu) { menu.addAction(&memoriesAction_); }
+
+void LibraryWindow::showMemories() {
+    if (!memories_) {
+        BankActions banks{
+            .newBank =
+                [this] {
+                    chooseBank("NewBank", QStringLiteral("New bank"), QFileDialog::AcceptSave, &LibraryWindow::newBank,
+                               memories_.get());
+                },
+            .openBank =
+                [this] {
+                    chooseBank("OpenBank", QStringLiteral("Open bank"), QFileDialog::AcceptOpen,
+                               &LibraryWindow::openBank, memories_.get());
+                },
+            .saveBankAs =
+                [this] {
+                    chooseBank("SaveBankAs", QStringLiteral("Save bank as"), QFileDialog::AcceptSave,
+                               &LibraryWindow::saveBankAs, memories_.get());
+                },
+            .recent = remembered_.recentBanks,
+            .openRecent = [this](const std::string& path) { openBank(Q(path)); },
+        };
+        memories_ = std::make_unique<MemoriesWindow>(window_.panel(), library_, design_, std::move(banks), &window_);
+    }
+    memories_->open(window_);
+}
+
+void LibraryWindow::chooseBank(const char* name, const QString& caption, QFileDialog::AcceptMode mode,
+                               bool (LibraryWindow::*picked)(const QString&), QWidget* over) {
+    chooseFile({name, caption, BankFilters(), mode, Q(FolderOf(library_.BankPath())), {}, over},
+               [this, picked](const QString& path) { (this->*picked)(path); });
+    // A new bank is never made over a file: the dialog need not ask.
+    if (picked == &LibraryWindow::newBank)
+        if (auto* dialog = qobject_cast<QFileDialog*>(dialog_.data()))
+            dialog->setOption(QFileDialog::DontConfirmOverwrite);
 }
 
 void LibraryWindow::watchMemoryButtons() {
@@ -104,12 +209,10 @@ void LibraryWindow::fill(QMenu& menu) {
     menu.addAction(&exportAction_);
     menu.addAction(&importAction_);
     connect(menu.addAction(Dots("Open bank")), &QAction::triggered, this, [this] {
-        chooseFile("OpenBank", QStringLiteral("Open bank"), BankFilters(), QFileDialog::AcceptOpen, {},
-                   [this](const QString& path) { openBank(path); });
+        chooseBank("OpenBank", QStringLiteral("Open bank"), QFileDialog::AcceptOpen, &LibraryWindow::openBank);
     });
     connect(menu.addAction(Dots("Save bank as")), &QAction::triggered, this, [this] {
-        chooseFile("SaveBankAs", QStringLiteral("Save bank as"), BankFilters(), QFileDialog::AcceptSave, {},
-                   [this](const QString& path) { saveBankAs(path); });
+        chooseBank("SaveBankAs", QStringLiteral("Save bank as"), QFileDialog::AcceptSave, &LibraryWindow::saveBankAs);
     });
 }
 
@@ -132,6 +235,12 @@ bool LibraryWindow::dropsPatch(QEvent* event, QString* path) const {
 bool LibraryWindow::eventFilter(QObject* watched, QEvent* event) {
     QString path;
     switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+        // A new size of the panel: the mark goes with its button.
+        if (watched == window_.widget("kMemLoad(" + std::to_string(markedMemory_) + ")"))
+            placeMark(*static_cast<QWidget*>(watched));
+        return false;
     case QEvent::ToolTip:
         if (!watched->property(kSlotProperty).isValid()) return false;
         QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tipOf(watched),
@@ -162,8 +271,9 @@ void LibraryWindow::nameMemory(int index) {
                              .arg(index)
                              .arg(kMemoryNameMaxCharacters));
     dialog->setTextValue(Q(library_.NameOf(index)));
+    if (auto* field = dialog->findChild<QLineEdit*>()) field->setValidator(new NameValidator(field));
     connect(dialog, &QInputDialog::textValueSelected, this, [this, index](const QString& text) {
-        if (auto problem = library_.SetName(index, S(text.trimmed())))
+        if (auto problem = design_.NameMemory(index, S(text.trimmed())))
             ShowPanelMessage(QMessageBox::Warning,
                              QStringLiteral("Memory %1 keeps its name: %2.").arg(index).arg(Q(*problem)), &window_);
     });
@@ -171,28 +281,40 @@ void LibraryWindow::nameMemory(int index) {
     dialog->open();
 }
 
-void LibraryWindow::chooseFile(const char* name, const QString& caption, const QStringList& filters,
-                               QFileDialog::AcceptMode mode, const QString& suggested,
-                               std::function<void(const QString&)> picked) {
+QString LibraryWindow::patchFolder() const {
+    if (!patchFolder_.isEmpty()) return patchFolder_;
+    const QString remembered = remembered_.patchFolder ? remembered_.patchFolder() : QString();
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) return remembered;
+    return Q(FolderOf(library_.BankPath()));
+}
+
+void LibraryWindow::patchFileUsed(const QString& path) {
+    patchFolder_ = QFileInfo(path).absolutePath();
+    if (remembered_.rememberPatchFolder) remembered_.rememberPatchFolder(patchFolder_);
+}
+
+void LibraryWindow::chooseFile(const FileChoice& choice, std::function<void(const QString&)> picked) {
     if (dialog_) dialog_->close();
-    auto* dialog = new QFileDialog(&window_, caption, Q(FolderOf(library_.BankPath())));
-    dialog->setObjectName(QString::fromLatin1(name));
+    auto* dialog = new QFileDialog(choice.over ? choice.over : &window_, choice.caption, choice.folder);
+    dialog->setObjectName(QString::fromLatin1(choice.name));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog->setNameFilters(filters);
-    if (!suggested.isEmpty()) dialog->selectFile(suggested);
+    dialog->setAcceptMode(choice.mode);
+    dialog->setFileMode(choice.mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog->setNameFilters(choice.filters);
+    if (!choice.suggested.isEmpty()) dialog->selectFile(choice.suggested);
     // The first filter's type, for a name typed without one.
-    if (mode == QFileDialog::AcceptSave)
-        dialog->setDefaultSuffix(filters.first().section('.', 1).section(' ', 0, 0).remove(')'));
+    if (choice.mode == QFileDialog::AcceptSave)
+        dialog->setDefaultSuffix(choice.filters.first().section('.', 1).section(' ', 0, 0).remove(')'));
     connect(dialog, &QFileDialog::fileSelected, this,
             [picked = std::move(picked)](const QString& path) { picked(path); });
     dialog_ = dialog;
     dialog->open();
+    dialog->activateWindow();
 }
 
 bool LibraryWindow::importPatch(const QString& path) {
+    patchFileUsed(path);
     const PatchRead read = ReadPatchFile(S(path));
     if (!read.patch) {
         ShowPanelMessage(QMessageBox::Warning,
@@ -201,11 +323,12 @@ bool LibraryWindow::importPatch(const QString& path) {
                          &window_);
         return false;
     }
-    design_.Import(read.patch->record);
+    design_.Import(read.patch->record, read.patch->name);
     return true;
 }
 
 bool LibraryWindow::exportPatch(const QString& path) {
+    patchFileUsed(path);
     const int current = design_.Origin();
     if (auto problem = WritePatchFile(S(path), {library_.PanelPatch(), library_.NameOf(current)})) {
         ShowPanelMessage(QMessageBox::Warning, Q(*problem), &window_);
@@ -222,6 +345,12 @@ bool LibraryWindow::openBank(const QString& path) {
 
 bool LibraryWindow::saveBankAs(const QString& path) {
     if (!library_.SaveBankAs(S(path))) return false;
+    if (bankChosen_) bankChosen_(S(path));
+    return true;
+}
+
+bool LibraryWindow::newBank(const QString& path) {
+    if (!library_.NewBank(S(path))) return false;
     if (bankChosen_) bankChosen_(S(path));
     return true;
 }

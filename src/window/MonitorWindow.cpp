@@ -2,8 +2,9 @@
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
 #include "window/WindowPlace.h"
@@ -19,7 +20,6 @@ MonitorWindow::MonitorWindow(const MonitorTap& tap, Meaning meaning, std::chrono
     resize(560, 360);
     list_->setReadOnly(true);
     list_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    list_->setMaximumBlockCount(static_cast<int>(tap.capacity()));
     list_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     list_->setFocusPolicy(Qt::ClickFocus);
 
@@ -52,19 +52,7 @@ MonitorWindow::MonitorWindow(const MonitorTap& tap, Meaning meaning, std::chrono
 }
 
 void MonitorWindow::open(const QWidget& panel) {
-    if (!placed_) {
-        // Its frame is known once it has been shown; until then the panel's frame margins stand in.
-        const QMargins frame(panel.geometry().left() - panel.frameGeometry().left(),
-                             panel.geometry().top() - panel.frameGeometry().top(),
-                             panel.frameGeometry().right() - panel.geometry().right(),
-                             panel.frameGeometry().bottom() - panel.geometry().bottom());
-        const QRect free = panel.screen()->availableGeometry();
-        move(PlaceBeside(panel.frameGeometry(), size().grownBy(frame), free, kGapToPanel));
-        placed_ = true;
-    }
-    show();
-    raise();
-    activateWindow();
+    OpenBesidePanel(*this, panel, placed_, kGapToPanel, kNarrowestBeside);
 }
 
 void MonitorWindow::tick() {
@@ -91,7 +79,20 @@ void MonitorWindow::refresh() {
     lines.reserve(static_cast<qsizetype>(sent.size()));
     for (const auto& s : sent)
         lines << line(s);
+    // The list follows the newest message unless the user scrolled up to read; then the lines
+    // read stay in view while the oldest go. (The text box's own limit keeps neither: once full,
+    // a view scrolled up by a line drifts through the list and never follows again.)
+    QScrollBar* bar = list_->verticalScrollBar();
+    const bool following = bar->value() >= bar->maximum();
+    const int readFrom = bar->value();
     list_->appendPlainText(lines.join(QLatin1Char('\n')));
+    const int excess = list_->blockCount() - static_cast<int>(tap_.capacity());
+    if (excess > 0) {
+        QTextCursor oldest(list_->document());
+        oldest.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, excess);
+        oldest.removeSelectedText();
+    }
+    bar->setValue(following ? bar->maximum() : std::max(0, readFrom - std::max(excess, 0)));
 }
 
 void MonitorWindow::clear() {

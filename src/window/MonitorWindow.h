@@ -46,6 +46,8 @@ public:
     // ... but not longer than this.
     static constexpr int kMostDeferredMs = 500;
     static constexpr int kGapToPanel = 8;
+    // Narrower than it opens, down to this, where that keeps it beside the panel rather than under it.
+    static constexpr int kNarrowestBeside = 400;
 
 protected:
     void showEvent(QShowEvent* event) override;

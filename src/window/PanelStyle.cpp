@@ -1,8 +1,11 @@
 #include "window/PanelStyle.h"
 
 #include <QPainter>
+#include <QPen>
 #include <QStyleFactory>
 #include <QStyleOptionGroupBox>
+
+#include <cmath>
 
 namespace tambrel {
 namespace {
@@ -14,27 +17,39 @@ constexpr int kLabelSpacing = 4;   // between a check box or an option button an
 
 } // namespace
 
-PanelStyle::PanelStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+PanelStyle::PanelStyle(double scale) : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), scale_(scale) {}
+
+int PanelStyle::scaled(int pixels) const { return static_cast<int>(std::lround(pixels * scale_)); }
 
 int PanelStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
-    if (metric == PM_CheckBoxLabelSpacing || metric == PM_RadioButtonLabelSpacing) return kLabelSpacing;
-    return QProxyStyle::pixelMetric(metric, option, widget);
+    if (metric == PM_CheckBoxLabelSpacing || metric == PM_RadioButtonLabelSpacing) return scaled(kLabelSpacing);
+    // Every measure grows with the window, so that it looks as it does at 100 %.
+    const int measure = QProxyStyle::pixelMetric(metric, option, widget);
+    return measure > 0 ? scaled(measure) : measure;
 }
+
+double PanelScale(const QWidget& widget) {
+    const auto* style = dynamic_cast<const PanelStyle*>(widget.style());
+    return style ? style->scale() : 1.0;
+}
+
+int Scaled(int pixels, const QWidget& widget) { return static_cast<int>(std::lround(pixels * PanelScale(widget))); }
 
 QRect PanelStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
                                  const QWidget* widget) const {
     const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
     if (control != CC_GroupBox || !box) return QProxyStyle::subControlRect(control, option, part, widget);
     const QRect all = box->rect;
+    const int top = scaled(kFrameTop);
     switch (part) {
     case SC_GroupBoxFrame:
-        return all.adjusted(0, kFrameTop, 0, 0);
+        return all.adjusted(0, top, 0, 0);
     case SC_GroupBoxLabel:
         if (box->text.isEmpty()) return {};
-        return {all.left() + kCaptionLeft, all.top(),
-                box->fontMetrics.horizontalAdvance(box->text) + 2 * kCaptionPadding, box->fontMetrics.height()};
+        return {all.left() + scaled(kCaptionLeft), all.top(),
+                box->fontMetrics.horizontalAdvance(box->text) + 2 * scaled(kCaptionPadding), box->fontMetrics.height()};
     case SC_GroupBoxContents:
-        return all.adjusted(1, kFrameTop + 1, -1, -1);
+        return all.adjusted(1, top + 1, -1, -1);
     default:
         return {};
     }
@@ -52,12 +67,13 @@ void PanelStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
     painter->save();
     if (!caption.isEmpty()) painter->setClipRegion(QRegion(box->rect).subtracted(caption));
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(box->palette.color(QPalette::Mid));
+    painter->setPen(QPen(box->palette.color(QPalette::Mid), scale_));
     painter->setBrush(Qt::NoBrush);
-    painter->drawRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    const qreal half = scale_ / 2;
+    painter->drawRoundedRect(QRectF(frame).adjusted(half, half, -half, -half), 2 * scale_, 2 * scale_);
     painter->restore();
     if (!caption.isEmpty())
-        proxy()->drawItemText(painter, caption.adjusted(kCaptionPadding, 0, -kCaptionPadding, 0),
+        proxy()->drawItemText(painter, caption.adjusted(scaled(kCaptionPadding), 0, -scaled(kCaptionPadding), 0),
                               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, box->palette,
                               box->state & State_Enabled, box->text, QPalette::WindowText);
 }

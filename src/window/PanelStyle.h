@@ -9,13 +9,25 @@ namespace tambrel {
 // check boxes and option buttons whose caption sits close to the box.
 class PanelStyle final : public QProxyStyle {
 public:
-    PanelStyle();
+    // At `scale` times its size (1 is the layout's own): every measure of the style scaled.
+    explicit PanelStyle(double scale = 1.0);
+    double scale() const { return scale_; }
+    // A length in pixels of the panel at 100 %, at the style's scale.
+    int scaled(int pixels) const;
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
                          const QWidget* widget) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override;
+
+private:
+    double scale_;
 };
+
+// The scale at which `widget` is drawn: its style's, 1 for another style.
+double PanelScale(const QWidget& widget);
+// A length in pixels of the panel at 100 %, at the scale `widget` is drawn at.
+int Scaled(int pixels, const QWidget& widget);
 
 } // namespace tambrel

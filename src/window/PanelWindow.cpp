@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <cmath>
+
 #include "panel/ControlNames.h"
 #include "window/Accessibility.h"
 #include "window/CaptionLabel.h"
@@ -18,6 +20,8 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+constexpr std::string_view kStepDisplay = "lStep";
+
 Qt::CheckState ShownState(int value) {
     if (value == 0) return Qt::Unchecked;
     if (value == 1) return Qt::Checked;
@@ -26,12 +30,13 @@ Qt::CheckState ShownState(int value) {
 
 } // namespace
 
-void ApplyPanelLook() {
+void ApplyPanelLook(int percent) {
     // A style of our own rather than a style sheet: a style sheet takes its toll on every widget
     // as it is made and drawn, and most of the start-up's memory beyond the toolkit's.
-    QApplication::setStyle(new PanelStyle);
+    const double scale = percent / 100.0;
+    QApplication::setStyle(new PanelStyle(scale));
     QFont font = QApplication::font();
-    font.setPixelSize(11);
+    font.setPixelSize(static_cast<int>(std::lround(kFontPixels * scale)));
     QApplication::setFont(font);
 }
 
@@ -39,21 +44,24 @@ QRect ToPixels(const Rect& t) {
     return {t.left / kTwipsPerPixel, t.top / kTwipsPerPixel, t.width / kTwipsPerPixel, t.height / kTwipsPerPixel};
 }
 
+QRect ToPixels(const Rect& twips, double scale) {
+    const QRect at100 = ToPixels(twips);
+    auto s = [scale](int pixels) { return static_cast<int>(std::lround(pixels * scale)); };
+    return {s(at100.left()), s(at100.top()), s(at100.width()), s(at100.height())};
+}
+
 PanelWindow::PanelWindow(Panel& panel, SentValue sentValue, QWidget* parent)
     : QWidget(parent), panel_(panel), sentValue_(std::move(sentValue)) {
     setWindowTitle(kWindowCaption);
-    setFixedSize(kClientWidthTwips / kTwipsPerPixel, kClientHeightTwips / kTwipsPerPixel);
     for (const auto& entry : Layout()) {
         QWidget* parentWidget = entry.parent.empty() ? this : widgets_.at(entry.parent);
         if (QWidget* w = create(entry, parentWidget)) {
             w->setObjectName(Q(entry.name));
-            w->setGeometry(ToPixels(entry.place));
-            // A new caption then asks nothing of the frame around it.
-            if (entry.kind == ControlKind::Label) w->setFixedSize(w->size());
             if (entry.kind != ControlKind::Group) w->setAccessibleName(Q(AccessibleNameOf(entry.name)));
             widgets_[entry.name] = w;
         }
     }
+    placeAll();
     // Black keys take the mouse wherever they overlap a white key.
     for (const auto& entry : Layout())
         if (entry.raised) widgets_.at(entry.name)->raise();
@@ -75,6 +83,19 @@ void PanelWindow::setTabOrder() {
     }
 }
 
+void PanelWindow::placeAll() {
+    const double scale = PanelScale(*this);
+    setFixedSize(ToPixels({0, 0, kClientWidthTwips, kClientHeightTwips}, scale).size());
+    for (const auto& entry : Layout()) {
+        QWidget* w = widget(entry.name);
+        if (!w) continue;
+        const QRect place = ToPixels(entry.place, scale);
+        // A new caption then asks nothing of the frame around it.
+        if (entry.kind == ControlKind::Label) w->setFixedSize(place.size());
+        w->setGeometry(place);
+    }
+}
+
 QWidget* PanelWindow::widget(const std::string& name) const {
     auto it = widgets_.find(name);
     return it == widgets_.end() ? nullptr : it->second;
@@ -85,13 +106,19 @@ QWidget* PanelWindow::create(const LayoutRow& entry, QWidget* parent) {
     case ControlKind::Group:
         return new QGroupBox(Q(entry.caption), parent);
     case ControlKind::Label: {
+        auto& model = panel_.label(entry.name);
+        if (entry.name != kStepDisplay) {
+            auto* w = new QLabel(Q(entry.caption), parent);
+            w->setTextFormat(Qt::PlainText);
+            views_.push_back(model.observe([w, &model] { w->setText(Q(model.Caption())); }));
+            return w;
+        }
         // The step display changes on every step of a run: its captions are drawn once, in plain
         // text, on a background of its own, so that a new step repaints the label alone and not
-        // the frame behind it.
+        // the frame behind it. The other captions never change, and keep no pictures.
         auto* w = new CaptionLabel(Q(entry.caption), parent);
         w->setTextFormat(Qt::PlainText);
         w->setAutoFillBackground(true);
-        auto& model = panel_.label(entry.name);
         views_.push_back(model.observe([w, &model] { w->setText(Q(model.Caption())); }));
         return w;
     }

@@ -25,6 +25,11 @@ public:
 
     // The widget of a layout row (a control, group or array member), for tests; null if unknown.
     QWidget* widget(const std::string& name) const;
+    // The panel it shows.
+    Panel& panel() const { return panel_; }
+    // Puts every control at its place of the layout, at the scale of the window's style (after
+    // the panel's size changed).
+    void placeAll();
 
 private:
     QWidget* create(const LayoutRow& entry, QWidget* parent);
@@ -39,10 +44,13 @@ private:
 };
 
 // One look on every platform: the Fusion style, a font small enough for the fixed layout, and
-// group frames whose line runs through their caption.
-void ApplyPanelLook();
+// group frames whose line runs through their caption; at `percent` of its size, style and font.
+void ApplyPanelLook(int percent = 100);
+inline constexpr int kFontPixels = 11; // at 100 %
 
 // Pixels of a place in twips.
 QRect ToPixels(const Rect& twips);
+// The same at `scale` times its size: the pixels at 100 %, scaled.
+QRect ToPixels(const Rect& twips, double scale);
 
 } // namespace tambrel

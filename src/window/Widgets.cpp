@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "window/Accessibility.h"
+#include "window/PanelStyle.h"
 
 namespace tambrel {
 
@@ -78,12 +79,12 @@ void PanelSlider::paintEvent(QPaintEvent*) {
     // would mean the synthesizer gets 0. A plain groove, and marks that do not light up on hover.
     const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
     const bool vertical = orientation() == Qt::Vertical;
-    const int thickness = 4;
+    const int thickness = Scaled(4, *this);
     QRect track = vertical ? QRect(groove.center().x() - thickness / 2, groove.top(), thickness, groove.height())
                            : QRect(groove.left(), groove.center().y() - thickness / 2, groove.width(), thickness);
     painter.setPen(palette().color(QPalette::Dark));
     painter.setBrush(palette().color(QPalette::Window).darker(110));
-    painter.drawRoundedRect(track.adjusted(0, 0, -1, -1), 1, 1);
+    painter.drawRoundedRect(track.adjusted(0, 0, -1, -1), PanelScale(*this), PanelScale(*this));
 
     option.subControls = QStyle::SC_SliderHandle | QStyle::SC_SliderTickmarks;
     option.state &= ~QStyle::State_MouseOver;

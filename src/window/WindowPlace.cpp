@@ -1,5 +1,7 @@
 #include "window/WindowPlace.h"
 
+#include <QScreen>
+
 #include <algorithm>
 #include <array>
 
@@ -16,6 +18,37 @@ QPoint KeptOn(QPoint from, const QSize& size, const QRect& screen) {
 }
 
 } // namespace
+
+QSize SizeBeside(const QRect& panel, const QSize& size, const QRect& screen, int gap, int narrowest) {
+    const int right = screen.right() - panel.right() - gap;
+    const int left = panel.left() - gap - screen.left();
+    const int room = std::max(right, left);
+    if (size.width() <= room || room < narrowest) return size;
+    return {room, size.height()};
+}
+
+void MoveBesidePanel(QWidget& window, const QWidget& panel, int gap, int narrowest) {
+    // Its frame is known once it has been shown; until then the panel's frame margins stand in.
+    const QMargins frame(panel.geometry().left() - panel.frameGeometry().left(),
+                         panel.geometry().top() - panel.frameGeometry().top(),
+                         panel.frameGeometry().right() - panel.geometry().right(),
+                         panel.frameGeometry().bottom() - panel.geometry().bottom());
+    const QRect free = panel.screen()->availableGeometry();
+    const QSize framed = SizeBeside(panel.frameGeometry(), window.size().grownBy(frame), free, gap,
+                                    narrowest + frame.left() + frame.right());
+    window.resize(framed.shrunkBy(frame));
+    window.move(PlaceBeside(panel.frameGeometry(), framed, free, gap));
+}
+
+void OpenBesidePanel(QWidget& window, const QWidget& panel, bool& placed, int gap, int narrowest) {
+    if (!placed) {
+        MoveBesidePanel(window, panel, gap, narrowest);
+        placed = true;
+    }
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
 
 QPoint PlaceBeside(const QRect& panel, const QSize& size, const QRect& screen, int gap) {
     const std::array<QPoint, 4> choices{{

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "design/Caption.h"
 #include "library/BankSwitch.h"
 #include "library/MemoryNames.h"
 #include "memory/PatchRanges.h"
@@ -266,6 +267,22 @@ TEST(BankSwitch, StoresThatCouldNotBeSavedKeepThePanelOnItsBankUntilSavedAsAnoth
     EXPECT_TRUE(MemOpenFile(read, kept).ok);
     EXPECT_EQ(read(2), rig.tambrel.memory.memory()(2));
     EXPECT_TRUE(rig.library.OpenBank(otherBank)); // nothing left to lose
+}
+
+TEST(BankSwitch, TheCaptionNamesTheBankWhenItIsNotThePanelsOwn) {
+    StartedRig rig;
+    TempFolder other;
+    const std::string live = other.path() + "/Live.TBR";
+    WriteBytes(live, Bytes(kBankBytes, 0));
+    WriteBytes(NamesPathOf(live), BytesOf("7\tFat bass\n"));
+    auto caption = [&] { return PanelCaption(rig.tambrel.design.CaptionState(), {OutputStatus::NoOutput, ""}); };
+    EXPECT_EQ(caption(), "Tambrel controller - memory 0 - no MIDI output");
+    ASSERT_TRUE(rig.library.OpenBank(live));
+    rig.panel.buttonArray("kMemLoad").userClick(7);
+    rig.panel.slider("sCutoff").setValue(99);
+    EXPECT_EQ(caption(), "Tambrel controller - memory 7: Fat bass* - Live.TBR - no MIDI output");
+    ASSERT_TRUE(rig.library.OpenBank(rig.folder.bank())); // the panel's own, by its path
+    EXPECT_EQ(caption(), "Tambrel controller - memory 7* - no MIDI output");
 }
 
 TEST(PatchImport, SetsThePanelAsARecallDoesInOneUndoStepAndEndsWithTheWholePatch) {

@@ -178,14 +178,14 @@ const GestureCase kGestures[] = {
          r.design.Mutate();
      },
      2, "Mutate"},
-    {"a Recall, also of the patch the panel shows",
+    {"a Store, and a Recall, also of the patch the panel shows",
      [](DesignRig& r) {
          r.drag("sFDepth", {90});
          r.store(4);
          r.recall(0);
          r.recall(4);
      },
-     3, "Recall memory 4"},
+     4, "Recall memory 4"},
 };
 
 TEST(SoundDesignTest, EachGestureUndoesToThePanelBeforeItAndRedoesAsItWas) {
@@ -311,7 +311,7 @@ TEST(SoundDesignTest, ANewGestureAfterUndoClearsTheRedoSteps) {
     EXPECT_TRUE(rig.design.RedoLabel());
 }
 
-TEST(SoundDesignTest, StoreAndTheKeysAndTheSequencerAreNoUndoSteps) {
+TEST(SoundDesignTest, TheKeysAndTheSequencerAreNoUndoStepsAndOnlyAStoreTouchesTheBank) {
     DesignRig rig;
     rig.drag("sA2", {50});
     rig.store(6);
@@ -320,6 +320,8 @@ TEST(SoundDesignTest, StoreAndTheKeysAndTheSequencerAreNoUndoSteps) {
     rig.panel.option("oRun").userClick();
     rig.panel.slider("sSeqSpeed").userMove(9, SliderInput::Mouse);
     rig.panel.option("oIdle").userClick();
+    EXPECT_EQ(rig.design.UndoLabel().value_or(""), "Store 6");
+    rig.design.Undo();
     EXPECT_EQ(rig.design.UndoLabel().value_or(""), "Oscillator #2 Attack");
     const auto bank = ReadBytes(rig.folder.path() + "/Default.TBR");
     rig.design.Undo();

@@ -17,6 +17,7 @@
 # Exit codes: 0 pass, 1 fail, 77 skipped (the environment cannot run it).
 #
 # Tunables (environment):
+#   E2E_BANK_FILE       a bank file (and its .names beside it) the app starts with
 #   E2E_SCREENSHOT_DIR  if set, e2e_screenshot (and failures) save PNGs there
 #   E2E_KEEP_TMP=1      keep the temp folder (logs, captures) after the run
 #   E2E_SETTLE          seconds to wait after the window appears (default 0.5)
@@ -309,11 +310,14 @@ _e2e_start_capture() {
         e2e_fail "the capture client did not become ready"
     _e2e_poll 100 "$E2E_CAPTURE_PID" _e2e_capture_ports_up ||
         e2e_fail "the capture ports did not appear in jack_lsp"
-    # The app opens MIDI device 1, i.e. the second MIDI input port.
-    local ports
-    ports=$(_e2e_midi_inputs | tr '\n' ' ')
-    [[ $ports == "$E2E_CAPTURE_CLIENT:decoy $E2E_CAPTURE_CLIENT:capture " ]] ||
-        e2e_fail "unexpected MIDI input ports on the server: $ports"
+    # The app opens MIDI device 1, i.e. the second MIDI input port. A listing on a loaded machine
+    # now and then comes back empty, so the ports are asked for until they are as expected.
+    _e2e_poll 20 "$E2E_CAPTURE_PID" _e2e_only_capture_ports ||
+        e2e_fail "unexpected MIDI input ports on the server: $(_e2e_midi_inputs | tr '\n' ' ')"
+}
+
+_e2e_only_capture_ports() {
+    [[ $(_e2e_midi_inputs | tr '\n' ' ') == "$E2E_CAPTURE_CLIENT:decoy $E2E_CAPTURE_CLIENT:capture " ]]
 }
 
 _e2e_find_window() {
@@ -329,6 +333,10 @@ _e2e_start_app() {
     cp "$E2E_APP_BIN" "$appdir/$exe" || e2e_fail "cannot copy the app binary"
     if [[ -n ${E2E_BANK_FILE:-} ]]; then
         cp "$E2E_BANK_FILE" "$appdir/Default.TBR" || e2e_fail "cannot copy the bank file $E2E_BANK_FILE"
+        # Its memories' names come along, when it has any.
+        if [[ -f $E2E_BANK_FILE.names ]]; then
+            cp "$E2E_BANK_FILE.names" "$appdir/Default.TBR.names" || e2e_fail "cannot copy $E2E_BANK_FILE.names"
+        fi
     fi
     (cd "$appdir" && QT_QPA_PLATFORM=xcb exec "./$exe" "$@") \
         </dev/null >"$E2E_RUN_DIR/app.log" 2>&1 &

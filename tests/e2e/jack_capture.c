@@ -8,7 +8,8 @@
  * device 0 and "capture" as device 1, and prints "registered" on stdout. Once
  * active it prints "ready". With ACTIVATE_AFTER_MS it waits that long between
  * the two, as a synthesizer that loads its sounds does: its ports are listed,
- * but the server refuses connections to them until it is active. Every event received on either port becomes one line of OUTFILE:
+ * but the server refuses connections to them until it is active. Every event received on either port becomes one line
+ * of OUTFILE:
  *
  *     <port-name> <monotonic-ns> <bytes as two-digit uppercase hex>
  *
@@ -41,7 +42,7 @@
 
 enum { PORT_DECOY = 0, PORT_CAPTURE = 1, PORT_COUNT = 2 };
 
-static const char *const port_names[PORT_COUNT] = { "decoy", "capture" };
+static const char* const port_names[PORT_COUNT] = {"decoy", "capture"};
 
 /* One record in the ring buffer: this header followed by `size` bytes. */
 struct event_header {
@@ -53,9 +54,9 @@ struct event_header {
 
 #define RING_BYTES (1u << 20)
 
-static jack_client_t *client;
-static jack_port_t *ports[PORT_COUNT];
-static jack_ringbuffer_t *ring;
+static jack_client_t* client;
+static jack_port_t* ports[PORT_COUNT];
+static jack_ringbuffer_t* ring;
 static jack_nframes_t sample_rate = 48000;
 
 static volatile sig_atomic_t stop_requested;
@@ -64,8 +65,7 @@ static volatile sig_atomic_t server_gone;
  * thread only, read by main after deactivation. */
 static unsigned long dropped_events;
 
-static uint64_t monotonic_ns(void)
-{
+static uint64_t monotonic_ns(void) {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return (uint64_t)ts.tv_sec * 1000000000u + (uint64_t)ts.tv_nsec;
@@ -74,38 +74,33 @@ static uint64_t monotonic_ns(void)
 /* CLOCK_MONOTONIC at the start of the current cycle. JACK reports how far
  * into the cycle we already are (in its own microsecond clock); subtracting
  * that from "now" compensates for the time before this callback ran. */
-static uint64_t cycle_start_ns(void)
-{
+static uint64_t cycle_start_ns(void) {
     uint64_t now = monotonic_ns();
     jack_nframes_t frames;
     jack_time_t cycle_usecs, next_usecs;
     float period_usecs;
 
-    if (jack_get_cycle_times(client, &frames, &cycle_usecs, &next_usecs,
-                             &period_usecs) == 0) {
+    if (jack_get_cycle_times(client, &frames, &cycle_usecs, &next_usecs, &period_usecs) == 0) {
         jack_time_t jack_now = jack_get_time();
         if (jack_now >= cycle_usecs) {
             uint64_t into_cycle = (uint64_t)(jack_now - cycle_usecs) * 1000u;
-            if (into_cycle < now)
-                return now - into_cycle;
+            if (into_cycle < now) return now - into_cycle;
         }
     }
     return now;
 }
 
-static int process(jack_nframes_t nframes, void *arg)
-{
+static int process(jack_nframes_t nframes, void* arg) {
     (void)arg;
     uint64_t start = cycle_start_ns();
     jack_nframes_t first_frame = jack_last_frame_time(client);
 
     for (int p = 0; p < PORT_COUNT; ++p) {
-        void *buf = jack_port_get_buffer(ports[p], nframes);
+        void* buf = jack_port_get_buffer(ports[p], nframes);
         uint32_t count = jack_midi_get_event_count(buf);
         for (uint32_t i = 0; i < count; ++i) {
             jack_midi_event_t ev;
-            if (jack_midi_event_get(&ev, buf, i) != 0)
-                continue;
+            if (jack_midi_event_get(&ev, buf, i) != 0) continue;
             struct event_header h;
             h.ns = start + (uint64_t)ev.time * 1000000000u / sample_rate;
             h.frame = (uint64_t)first_frame + ev.time;
@@ -115,50 +110,43 @@ static int process(jack_nframes_t nframes, void *arg)
                 ++dropped_events;
                 continue;
             }
-            jack_ringbuffer_write(ring, (const char *)&h, sizeof h);
-            jack_ringbuffer_write(ring, (const char *)ev.buffer, ev.size);
+            jack_ringbuffer_write(ring, (const char*)&h, sizeof h);
+            jack_ringbuffer_write(ring, (const char*)ev.buffer, ev.size);
         }
     }
     return 0;
 }
 
-static int on_sample_rate(jack_nframes_t rate, void *arg)
-{
+static int on_sample_rate(jack_nframes_t rate, void* arg) {
     (void)arg;
-    if (rate > 0)
-        sample_rate = rate;
+    if (rate > 0) sample_rate = rate;
     return 0;
 }
 
-static void on_shutdown(void *arg)
-{
+static void on_shutdown(void* arg) {
     (void)arg;
     server_gone = 1;
 }
 
-static void on_signal(int sig)
-{
+static void on_signal(int sig) {
     (void)sig;
     stop_requested = 1;
 }
 
 /* Writes every complete record in the ring buffer to `out`. Returns 0, or -1
  * when writing the file failed. */
-static int drain(FILE *out, FILE *frames)
-{
-    static unsigned char *data;
+static int drain(FILE* out, FILE* frames) {
+    static unsigned char* data;
     static size_t data_cap;
 
     for (;;) {
         struct event_header h;
-        if (jack_ringbuffer_read_space(ring) < sizeof h)
-            return 0;
-        jack_ringbuffer_peek(ring, (char *)&h, sizeof h);
-        if (jack_ringbuffer_read_space(ring) < sizeof h + h.size)
-            return 0;
+        if (jack_ringbuffer_read_space(ring) < sizeof h) return 0;
+        jack_ringbuffer_peek(ring, (char*)&h, sizeof h);
+        if (jack_ringbuffer_read_space(ring) < sizeof h + h.size) return 0;
         jack_ringbuffer_read_advance(ring, sizeof h);
         if (h.size > data_cap) {
-            unsigned char *bigger = realloc(data, h.size);
+            unsigned char* bigger = realloc(data, h.size);
             if (!bigger) {
                 fprintf(stderr, "jack_capture: out of memory\n");
                 jack_ringbuffer_read_advance(ring, h.size);
@@ -167,7 +155,7 @@ static int drain(FILE *out, FILE *frames)
             data = bigger;
             data_cap = h.size;
         }
-        jack_ringbuffer_read(ring, (char *)data, h.size);
+        jack_ringbuffer_read(ring, (char*)data, h.size);
 
         fprintf(out, "%s %llu", port_names[h.port], (unsigned long long)h.ns);
         for (uint32_t i = 0; i < h.size; ++i)
@@ -180,24 +168,22 @@ static int drain(FILE *out, FILE *frames)
             fputc('\n', frames);
         }
         if (fflush(out) != 0 || ferror(out) || (frames && (fflush(frames) != 0 || ferror(frames)))) {
-            fprintf(stderr, "jack_capture: writing output failed: %s\n",
-                    strerror(errno));
+            fprintf(stderr, "jack_capture: writing output failed: %s\n", strerror(errno));
             return -1;
         }
     }
 }
 
-int main(int argc, char **argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3 && argc != 4) {
         fprintf(stderr, "usage: %s CLIENT_NAME OUTFILE [ACTIVATE_AFTER_MS]\n", argv[0]);
         return 2;
     }
-    const char *client_name = argv[1];
-    const char *out_path = argv[2];
+    const char* client_name = argv[1];
+    const char* out_path = argv[2];
     long activate_after_ms = 0;
     if (argc == 4) {
-        char *end;
+        char* end;
         activate_after_ms = strtol(argv[3], &end, 10);
         if (*end != '\0' || activate_after_ms < 0) {
             fprintf(stderr, "jack_capture: ACTIVATE_AFTER_MS must be a number of milliseconds\n");
@@ -205,17 +191,15 @@ int main(int argc, char **argv)
         }
     }
 
-    FILE *out = fopen(out_path, "w");
+    FILE* out = fopen(out_path, "w");
     if (!out) {
-        fprintf(stderr, "jack_capture: cannot open %s: %s\n", out_path,
-                strerror(errno));
+        fprintf(stderr, "jack_capture: cannot open %s: %s\n", out_path, strerror(errno));
         return 1;
     }
-    const char *frames_path = getenv("TAMBREL_CAPTURE_FRAMES");
-    FILE *frames = NULL;
+    const char* frames_path = getenv("TAMBREL_CAPTURE_FRAMES");
+    FILE* frames = NULL;
     if (frames_path && *frames_path && !(frames = fopen(frames_path, "w"))) {
-        fprintf(stderr, "jack_capture: cannot open %s: %s\n", frames_path,
-                strerror(errno));
+        fprintf(stderr, "jack_capture: cannot open %s: %s\n", frames_path, strerror(errno));
         fclose(out);
         return 1;
     }
@@ -236,11 +220,12 @@ int main(int argc, char **argv)
     jack_ringbuffer_mlock(ring);
 
     jack_status_t status;
-    client = jack_client_open(client_name, JackNoStartServer | JackUseExactName,
-                              &status);
+    client = jack_client_open(client_name, JackNoStartServer | JackUseExactName, &status);
     if (!client) {
-        fprintf(stderr, "jack_capture: cannot connect to the JACK server "
-                        "(status 0x%x)\n", (unsigned)status);
+        fprintf(stderr,
+                "jack_capture: cannot connect to the JACK server "
+                "(status 0x%x)\n",
+                (unsigned)status);
         jack_ringbuffer_free(ring);
         fclose(out);
         return 1;
@@ -248,11 +233,9 @@ int main(int argc, char **argv)
     sample_rate = jack_get_sample_rate(client);
 
     for (int p = 0; p < PORT_COUNT; ++p) {
-        ports[p] = jack_port_register(client, port_names[p],
-                                      JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        ports[p] = jack_port_register(client, port_names[p], JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
         if (!ports[p]) {
-            fprintf(stderr, "jack_capture: cannot register port %s\n",
-                    port_names[p]);
+            fprintf(stderr, "jack_capture: cannot register port %s\n", port_names[p]);
             jack_client_close(client);
             jack_ringbuffer_free(ring);
             fclose(out);
@@ -266,7 +249,7 @@ int main(int argc, char **argv)
 
     printf("registered\n");
     fflush(stdout);
-    const struct timespec tenth = { 0, 100 * 1000 * 1000 };
+    const struct timespec tenth = {0, 100 * 1000 * 1000};
     for (long waited = 0; waited < activate_after_ms && !stop_requested && !server_gone; waited += 100)
         nanosleep(&tenth, NULL);
 
@@ -282,7 +265,7 @@ int main(int argc, char **argv)
     fflush(stdout);
 
     int rc = 0;
-    const struct timespec nap = { 0, 2 * 1000 * 1000 };
+    const struct timespec nap = {0, 2 * 1000 * 1000};
     while (!stop_requested && !server_gone) {
         if (drain(out, frames) != 0) {
             rc = 1;
@@ -293,13 +276,10 @@ int main(int argc, char **argv)
 
     /* After deactivation the process callback no longer runs, so whatever
      * is in the ring buffer now is everything that was received. */
-    if (!server_gone)
-        jack_deactivate(client);
-    if (drain(out, frames) != 0)
-        rc = 1;
+    if (!server_gone) jack_deactivate(client);
+    if (drain(out, frames) != 0) rc = 1;
     if (dropped_events) {
-        fprintf(stderr, "jack_capture: %lu events did not fit into the buffer\n",
-                dropped_events);
+        fprintf(stderr, "jack_capture: %lu events did not fit into the buffer\n", dropped_events);
         rc = 1;
     }
     if (server_gone) {
@@ -309,9 +289,7 @@ int main(int argc, char **argv)
 
     jack_client_close(client);
     jack_ringbuffer_free(ring);
-    if (fclose(out) != 0)
-        rc = 1;
-    if (frames && fclose(frames) != 0)
-        rc = 1;
+    if (fclose(out) != 0) rc = 1;
+    if (frames && fclose(frames) != 0) rc = 1;
     return rc;
 }

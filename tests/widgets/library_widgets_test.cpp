@@ -13,6 +13,7 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include "app/SessionKeeper.h"
 #include "library/MemoryNames.h"
 #include "library/PatchFile.h"
 #include "memory/PatchRanges.h"
@@ -138,6 +139,32 @@ TEST_F(LibraryWindowTest, CtrlEExportsThePanelAndCtrlIImportsItAsARecallDoes) {
     EXPECT_EQ(Messages(sent.end() - 32, sent.end()), WholePatchOf(rig.panel));
 }
 
+TEST_F(LibraryWindowTest, ThePatchFileDialogsOpenWhereTheLastPatchFileWasAndTheNextStartToo) {
+    TempFolder patches;
+    ASSERT_TRUE(library.exportPatch(Q(patches.path()) + "/Lead.tbpatch"));
+    QTest::keyClick(window.widget("kEnde"), Qt::Key_I, Qt::ControlModifier);
+    ASSERT_NE(TopLevel<QFileDialog>("ImportPatch"), nullptr);
+    EXPECT_EQ(TopLevel<QFileDialog>("ImportPatch")->directory().absolutePath(), Q(patches.path()));
+    TopLevel<QFileDialog>("ImportPatch")->close();
+
+    // Kept in the settings: the next start opens there too.
+    QString kept;
+    LibraryWindow::Remembered remembered{{}, [&] { return kept; }, [&](const QString& f) { kept = f; }};
+    window.hide();
+    PanelWindow next{rig.panel};
+    LibraryWindow nextLibrary{next, rig.tambrel.library, rig.tambrel.design, {}, remembered};
+    ASSERT_TRUE(nextLibrary.importPatch(Q(patches.path()) + "/Lead.tbpatch"));
+    EXPECT_EQ(kept, Q(patches.path()));
+    PanelWindow third{rig.panel};
+    LibraryWindow thirdLibrary{third, rig.tambrel.library, rig.tambrel.design, {}, remembered};
+    third.show();
+    third.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&third));
+    QTest::keyClick(third.widget("kEnde"), Qt::Key_E, Qt::ControlModifier);
+    ASSERT_NE(TopLevel<QFileDialog>("ExportPatch"), nullptr);
+    EXPECT_EQ(TopLevel<QFileDialog>("ExportPatch")->directory().absolutePath(), Q(patches.path()));
+}
+
 TEST_F(LibraryWindowTest, ADroppedPatchFileImportsAndABadOneIsToldWithThePanelAsItWas) {
     Patch patch{AsThePanelHoldsIt(PatchRecord{}), "Dropped"};
     patch.record[PatchFieldOf("sVolume")] = 99;
@@ -187,6 +214,36 @@ TEST_F(LibraryWindowTest, OpenBankAndSaveBankAsSwitchTheBankAndRememberIt) {
     static_cast<QDialog*>(dialog)->accept();
     EXPECT_EQ(rig.tambrel.library.BankPath(), other.path() + "/Copy.TBR");
     EXPECT_EQ(remembered, (std::vector<std::string>{otherBank, other.path() + "/Copy.TBR"}));
+    EXPECT_TRUE(rig.platform.problems.empty());
+}
+
+} // namespace
+} // namespace tambrel::testing
+
+namespace tambrel::testing {
+namespace {
+
+// The session is written only once something changed after the start, so that a run that only
+// starts and ends keeps the last one; then at once before "Ende".
+TEST(SessionKeeper, WritesNothingBeforeAChangeAndTheSessionAsItStandsAfterOne) {
+    Rig rig;
+    rig.tambrel.Form_Load();
+    const std::string path = rig.folder.path() + "/kept/session";
+    Session last = rig.tambrel.design.CurrentSession();
+    last.memory = 9;
+    rig.tambrel.design.OfferLastSession(last);
+    SessionKeeper keeper(rig.tambrel, rig.platform, path, last);
+    keeper.flush();
+    EXPECT_EQ(ReadSessionFile(path), std::nullopt) << "the start is no change";
+
+    rig.panel.slider("sSeqSpeed").setValue(12); // the sequencer's speed
+    keeper.flush();
+    EXPECT_EQ(ReadSessionFile(path), rig.tambrel.design.CurrentSession());
+
+    rig.tambrel.design.Undo(); // back to the last session
+    rig.panel.buttonArray("kMemLoad").userClick(3);
+    EXPECT_TRUE(EndsTheApplication([&] { rig.panel.button("kEnde").userClick(); }));
+    EXPECT_EQ(ReadSessionFile(path)->memory, 3);
     EXPECT_TRUE(rig.platform.problems.empty());
 }
 

@@ -6,10 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 
 #include "app/Settings.h"
 #include "sound/MessageMeaning.h"
@@ -19,6 +22,7 @@
 #include "window/MonitorWindow.h"
 #include "window/PanelMenu.h"
 #include "window/PanelWindow.h"
+#include "window/WindowPlace.h"
 
 namespace tambrel::testing {
 namespace {
@@ -163,6 +167,56 @@ TEST(MonitorWindow, ListsTimeBytesAndMeaningPausesAndClears) {
     monitor.refresh();
     EXPECT_EQ(monitor.text().count('\n'), 7); // the last eight
     EXPECT_TRUE(monitor.text().endsWith("Note Off 19"));
+}
+
+// Once the list is full, the oldest lines go as new ones come: a list at its end follows the newest
+// message, and one the user scrolled up keeps the lines in view until the user scrolls down again.
+TEST(MonitorWindow, OnceFullItFollowsTheNewestUnlessScrolledUpAndKeepsWhatIsReadInView) {
+    MonitorTap tap(64);
+    MonitorWindow monitor(tap, &MessageMeaning, std::chrono::steady_clock::now());
+    monitor.resize(560, 200);
+    monitor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&monitor));
+    auto* list = monitor.findChild<QPlainTextEdit*>();
+    QScrollBar* bar = list->verticalScrollBar();
+    int sent = 0;
+    auto batch = [&] {
+        for (int n = 0; n < 10; ++n, ++sent)
+            tap.record(*PackShortMessage(176, sent % 128, sent / 128), true);
+        monitor.refresh();
+        QCoreApplication::processEvents();
+    };
+    auto lineAt = [&](int y) { return list->cursorForPosition(QPoint(2, y)).block().text(); };
+    auto newest = [&] { return QString::asprintf("B0 %02X %02X", (sent - 1) % 128, (sent - 1) / 128); };
+    for (int i = 0; i < 20; ++i)
+        batch();
+    EXPECT_EQ(list->blockCount(), 64);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(lineAt(list->viewport()->height() - 3).contains(newest()));
+
+    bar->setValue(bar->maximum() - 3);
+    const QString read = lineAt(2);
+    for (int i = 0; i < 3; ++i)
+        batch();
+    EXPECT_EQ(lineAt(2), read) << "the lines read stay in view";
+    EXPECT_LT(bar->value(), bar->maximum());
+
+    bar->setValue(bar->maximum());
+    for (int i = 0; i < 3; ++i)
+        batch();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(lineAt(list->viewport()->height() - 3).contains(newest()))
+        << lineAt(list->viewport()->height() - 3).toStdString();
+    EXPECT_EQ(list->blockCount(), 64);
+}
+
+TEST(MonitorPlace, NarrowerBesideThePanelRatherThanUnderIt) {
+    const QRect screen(0, 0, 1280, 1024);
+    const QRect panel(0, 0, 745, 480);
+    EXPECT_EQ(SizeBeside(panel, {560, 360}, screen, 8, 400), QSize(527, 360)) << "the room to the right";
+    EXPECT_EQ(SizeBeside(panel, {500, 360}, screen, 8, 400), QSize(500, 360)) << "fits as it is";
+    EXPECT_EQ(SizeBeside({0, 0, 1000, 480}, {560, 360}, screen, 8, 400), QSize(560, 360)) << "too little room: under";
+    EXPECT_EQ(PlaceBeside(panel, SizeBeside(panel, {560, 360}, screen, 8, 400), screen, 8), QPoint(753, 0));
 }
 
 TEST(OutputSettings, HoldOnlyThePortNameAndAnythingDamagedMeansNothingChosen) {

@@ -1,0 +1,34 @@
+#include "design/FieldChanges.h"
+
+#include <algorithm>
+
+namespace tambrel {
+
+FieldChanges::FieldChanges(std::span<const FieldChange> fields) : size_(static_cast<std::uint8_t>(fields.size())) {
+    FieldChange* into = inPlace() ? inPlace_ : (elsewhere_ = new FieldChange[fields.size()]);
+    std::ranges::copy(fields, into);
+}
+
+FieldChanges& FieldChanges::operator=(FieldChanges&& other) noexcept {
+    if (this != &other) {
+        release();
+        take(other);
+    }
+    return *this;
+}
+
+void FieldChanges::take(FieldChanges& other) noexcept {
+    size_ = other.size_;
+    if (inPlace())
+        std::copy(other.inPlace_, other.inPlace_ + size_, inPlace_);
+    else
+        elsewhere_ = other.elsewhere_;
+    other.size_ = 0;
+}
+
+void FieldChanges::release() noexcept {
+    if (!inPlace()) delete[] elsewhere_;
+    size_ = 0;
+}
+
+} // namespace tambrel

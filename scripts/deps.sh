@@ -7,7 +7,7 @@
 set -euo pipefail
 
 build_packages=(cmake make g++ pkg-config qt6-base-dev librtmidi-dev libxcb-xkb-dev)
-test_packages=(libgtest-dev libgmock-dev jackd2 libjack-jackd2-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
+test_packages=(procps libgtest-dev libgmock-dev jackd2 libjack-jackd2-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
                desktop-file-utils appstream jack-midi-clock)
 
 packages=("${build_packages[@]}")

@@ -143,6 +143,12 @@ _e2e_remove_stale_jack_files() {
         [[ $pid =~ ^[0-9]+$ ]] || continue
         kill -0 "$pid" 2>/dev/null || rm -f -- "$f"
     done
+    # The servers' registry has room for eight, and a server killed outright keeps its place there
+    # for good (only a server of the same name takes a place back), so after a few such kills no
+    # server starts. While no JACK server runs at all, every place in it is stale.
+    if command -v pgrep >/dev/null && ! pgrep -x jackd >/dev/null; then
+        rm -f /dev/shm/jack-shm-registry
+    fi
 }
 
 # Removes the temp folders of earlier runs whose shell was killed outright.

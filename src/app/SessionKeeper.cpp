@@ -78,7 +78,7 @@ private:
 SessionKeeper::SessionKeeper(Tambrel& tambrel, Platform& platform, std::string path, std::optional<Session> inFile,
                              QObject* parent)
     : QObject(parent), tambrel_(tambrel), platform_(platform), inFile_(std::move(inFile)),
-      writer_(std::make_unique<SessionWriter>(std::move(path))) {
+      seen_(tambrel.design.CurrentSession()), writer_(std::make_unique<SessionWriter>(std::move(path))) {
     delay_.setSingleShot(true);
     delay_.setInterval(kWriteDelayMs);
     connect(&delay_, &QTimer::timeout, this, [this] { flush(); });
@@ -106,7 +106,6 @@ SessionKeeper::SessionKeeper(Tambrel& tambrel, Platform& platform, std::string p
 SessionKeeper::~SessionKeeper() = default;
 
 void SessionKeeper::touched() {
-    touched_ = true;
     // From the first change, not the last: a long drag is kept while it goes on.
     if (!delay_.isActive()) delay_.start();
 }
@@ -114,8 +113,11 @@ void SessionKeeper::touched() {
 void SessionKeeper::flush() {
     delay_.stop();
     tellProblem();
-    if (!std::exchange(touched_, false)) return;
+    // Only what changed counts: a look at the bank, a name or the caption leaves the session as
+    // the start found it, and the last run's stays in the file.
     const Session now = tambrel_.design.CurrentSession();
+    if (now == seen_) return;
+    seen_ = now;
     if (inFile_ && *inFile_ == now) return;
     inFile_ = now;
     writer_->write(now);

@@ -43,9 +43,9 @@ private:
     Tambrel& tambrel_;
     Platform& platform_;
     std::optional<Session> inFile_; // as it is, or will be once written, in the file
+    Session seen_;                  // at the start, and when it was last handed over
     QTimer delay_;
     ViewConnection watch_;
-    bool touched_ = false; // since the session was last written
     bool reported_ = false;
     std::unique_ptr<SessionWriter> writer_;
 };

@@ -236,6 +236,10 @@ TEST(SessionKeeper, WritesNothingBeforeAChangeAndTheSessionAsItStandsAfterOne) {
     keeper.flush();
     keeper.finish();
     EXPECT_EQ(ReadSessionFile(path), std::nullopt) << "the start is no change";
+    ASSERT_EQ(rig.tambrel.library.SetName(4, "Pad"), std::nullopt); // the caption and the views look again
+    keeper.flush();
+    keeper.finish();
+    EXPECT_EQ(ReadSessionFile(path), std::nullopt) << "nor is a name";
 
     rig.panel.slider("sSeqSpeed").setValue(12); // the sequencer's speed
     keeper.flush();

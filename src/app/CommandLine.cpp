@@ -104,6 +104,15 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("Sends to the port of this name for this run (the numbers a MIDI system adds to a name "
                        "may be left out), or to device NUMBER: port NUMBER of the first MIDI system that has it."),
         QStringLiteral("NAME|NUMBER"));
+    const QCommandLineOption listInputs(
+        QStringLiteral("list-inputs"),
+        QStringLiteral(
+            "Prints the numbered ports that send, of every MIDI system (the panel's MIDI input), and leaves."));
+    const QCommandLineOption input(
+        QStringLiteral("input"),
+        QStringLiteral("Receives from the port of this name for this run (named as for --output), or from port "
+                       "NUMBER of --list-inputs."),
+        QStringLiteral("NAME|NUMBER"));
     QCommandLineOption noWatch(QStringLiteral("no-port-watch"),
                                QStringLiteral("Does not watch for ports that come and go."));
     noWatch.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -117,7 +126,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("--import-patch FILE N stores the patch file FILE into memory N (0 to 20) of the bank in use "
                        "and leaves; a file that is not such a patch is refused (exit status 1)."),
         QStringLiteral("FILE"));
-    parser.addOptions({help, version, list, output, noWatch, exportPatch, importPatch});
+    parser.addOptions({help, version, list, output, listInputs, input, noWatch, exportPatch, importPatch});
 
     CommandLine result;
     const Arguments ours = WithoutToolkitOptions(arguments);
@@ -147,6 +156,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         if (exporting && parser.isSet(importPatch))
             return usageError("--export-patch and --import-patch go one at a time.");
         if (parser.isSet(list)) return usageError("--list-outputs does not go with a patch file.");
+        if (parser.isSet(listInputs)) return usageError("--list-inputs does not go with a patch file.");
         const QStringList rest = parser.positionalArguments();
         const char* usage = exporting ? "--export-patch N FILE" : "--import-patch FILE N";
         if (rest.size() != 1) return usageError(std::string("Usage: ") + usage + ".");
@@ -170,7 +180,12 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     if (parser.isSet(output) && parser.value(output).isEmpty())
         return usageError("--output needs the name of a port or a device number.");
     result.listOutputs = parser.isSet(list);
+    result.listInputs = parser.isSet(listInputs);
     if (parser.isSet(output)) result.output = parser.value(output).toStdString();
+    if (parser.isSet(input)) {
+        if (parser.value(input).trimmed().isEmpty()) return usageError("--input needs the name or number of a port.");
+        result.input = parser.value(input).toStdString();
+    }
     result.watchPorts = !parser.isSet(noWatch);
     return result;
 }

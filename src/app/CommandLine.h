@@ -23,7 +23,9 @@ struct CommandLine {
     std::optional<int> exitCode;
     std::string message;
     bool listOutputs = false;
+    bool listInputs = false;
     std::optional<std::string> output; // --output NAME or NUMBER, for this run
+    std::optional<std::string> input;  // --input NAME or NUMBER, for this run
     bool watchPorts = true;            // off only to measure what the watch costs
     std::optional<PatchCommand> patchCommand;
 };

@@ -55,14 +55,16 @@ int RememberedPanelSize() {
 
 void RememberPanelSize(int percent) { RememberSetting(kSizeKey, percent); }
 
-OutputChoice RememberedOutput() {
-    const QVariant value = RememberedSetting(kOutputKey);
+OutputChoice RememberedPortName(const char* key) {
+    const QVariant value = RememberedSetting(key);
     if (value.typeId() != QMetaType::QString) return {};
     const std::string name = value.toString().trimmed().toStdString();
     if (name.empty()) return {};
     // Always a name: a port chosen in the menu is remembered by what the user sees, never by number.
     return {name, std::nullopt};
 }
+
+OutputChoice RememberedOutput() { return RememberedPortName(kOutputKey); }
 
 void RememberOutput(const std::string& portName) { RememberSetting(kOutputKey, QString::fromStdString(portName)); }
 

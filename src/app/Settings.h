@@ -15,6 +15,9 @@ namespace tambrel {
 QVariant RememberedSetting(const char* key);
 void RememberSetting(const char* key, const QVariant& value);
 
+// A port remembered under `key` by its name; nothing chosen when there is none.
+OutputChoice RememberedPortName(const char* key);
+
 // The file of the panel's session, beside the settings file.
 std::string SessionPath();
 

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -7,20 +8,30 @@
 
 #include "app/BankChoice.h"
 #include "app/CommandLine.h"
+#include "app/InputControl.h"
+#include "app/InputSettings.h"
+#include "app/InputWake.h"
 #include "app/KeySettings.h"
 #include "app/OutputControl.h"
 #include "app/QtPlatform.h"
 #include "app/SessionKeeper.h"
 #include "app/Settings.h"
 #include "app/Tambrel.h"
+#include "design/Caption.h"
+#include "midi/InputPort.h"
+#include "midi/InputQueue.h"
+#include "midi/InputReceiver.h"
 #include "midi/MonitorTap.h"
 #include "midi/OutputPort.h"
+#include "midi/PortNames.h"
 #include "midi/PortWatch.h"
+#include "midi/RtMidiInput.h"
 #include "midi/RtMidiLister.h"
 #include "midi/RtMidiPort.h"
 #include "sound/ControllerMap.h"
 #include "sound/MessageMeaning.h"
 #include "window/DesignActions.h"
+#include "window/InputActions.h"
 #include "window/KeyboardView.h"
 #include "window/LibraryWindow.h"
 #include "window/Messages.h"
@@ -36,8 +47,12 @@ namespace {
 constexpr const char* kClientName = "Tambrel controller";
 // The watch lists the ports through a client of its own.
 constexpr const char* kWatchClientName = "Tambrel controller watch";
+constexpr const char* kInputWatchClientName = "Tambrel controller input watch";
 // Often enough that the caption tells of a vanished port within about two seconds.
 constexpr std::chrono::milliseconds kWatchInterval{1000};
+
+// The panel's own ports (and other panels') are never sources of its input.
+bool IsOwnPort(std::string_view listed) { return tambrel::IsPanelsPort(listed, kClientName); }
 
 int Leave(const tambrel::CommandLine& commandLine) {
     std::fputs(commandLine.message.c_str(), *commandLine.exitCode == 0 ? stdout : stderr);
@@ -54,9 +69,18 @@ int main(int argc, char** argv) {
     const CommandLine early = ParseCommandLine(ArgumentsOf(argc, argv));
     if (early.exitCode) return Leave(early);
     if (early.patchCommand) return RunPatchCommandOnBankInUse(*early.patchCommand, argc, argv);
-    if (early.listOutputs) {
+    if (early.listOutputs || early.listInputs) {
         RtMidiPort port(kClientName);
-        std::fputs(PortListText(port.listPorts()).c_str(), stdout);
+        const bool both = early.listOutputs && early.listInputs;
+        if (early.listOutputs)
+            std::fputs(((both ? "MIDI output:\n" : "") + PortListText(port.listPorts())).c_str(), stdout);
+        if (early.listInputs) {
+            InputQueue queue;
+            InputReceiver receiver(queue);
+            RtMidiInput sources(kClientName, port.jackClient(), receiver);
+            InputPort input(sources, &IsOwnPort);
+            std::fputs(((both ? "MIDI input:\n" : "") + PortListText(input.ports())).c_str(), stdout);
+        }
         return 0;
     }
 
@@ -67,7 +91,14 @@ int main(int argc, char** argv) {
     MonitorTap tap;
     OutputPort port(midiSystems, &tap);
     port.choose(early.output ? OutputChoice::FromText(*early.output) : RememberedOutput());
+    port.ignorePorts(&IsOwnPort);
     port.openAhead(Tambrel::kOutputDevice);
+    // The input shares the output's JACK client; what it receives is handed to the window's thread.
+    InputQueue inputQueue;
+    InputReceiver inputReceiver(inputQueue);
+    RtMidiInput inputSystems(kClientName, midiSystems.jackClient(), inputReceiver);
+    InputPort inputPort(inputSystems, &IsOwnPort);
+    inputPort.choose(early.input ? OutputChoice::FromText(*early.input) : RememberedInput());
 
     QApplication app(argc, argv);
     // The size chosen last, as far as the screen has room for it.
@@ -88,6 +119,65 @@ int main(int argc, char** argv) {
     const std::string sessionPath = SessionPath();
     const auto lastSession = ReadSessionFile(sessionPath);
     tambrel.Form_Load();
+
+    InputControl input(tambrel, inputPort, inputQueue);
+    TakeRememberedRouting(input);
+    input.SettingsChanged = [&] { RememberRouting(input.routing()); };
+    input.PortChosen = &RememberInput;
+    input.start();
+    InputWake inputWake(inputQueue, [&] { return input.received(); });
+    // Watches the sources only once an input is chosen: until then the input costs nothing.
+    PortWatch inputWatch(
+        [] {
+            auto lister = std::make_shared<RtMidiLister>(kInputWatchClientName, ListedPorts::Sources);
+            return [lister] { return lister->list(); };
+        },
+        kWatchInterval,
+        [&window, &input](const PortLists& lists) {
+            QMetaObject::invokeMethod(
+                &window, [&input, lists] { input.portsChanged(lists); }, Qt::QueuedConnection);
+        });
+    // The watch reports only changes of the lists: a source that is listed but would not open, or
+    // whose server came back between two looks, is tried again now and then while it is waited for.
+    QTimer inputRetry;
+    inputRetry.setInterval(kWatchInterval);
+    QObject::connect(&inputRetry, &QTimer::timeout, &window, [&] {
+        if (inputPort.state().status == InputStatus::Waiting || !inputSystems.sourceAlive()) input.rescan();
+    });
+    auto watchInputs = [&] {
+        if (!early.watchPorts || !inputPort.chosen()) return;
+        inputWatch.start(inputPort.ports());
+        inputRetry.start();
+    };
+    watchInputs();
+    InputActions inputActions(window, input.routing(),
+                              {
+                                  .ports = [&] { return inputPort.ports(); },
+                                  .current = [&] { return inputPort.current(); },
+                                  .state = [&] { return inputPort.state(); },
+                                  .choose =
+                                      [&](const PortRef& p) {
+                                          input.choose(p);
+                                          watchInputs();
+                                      },
+                                  .chooseNone = [&] { input.chooseNone(); },
+                                  .rescan = [&] { input.rescan(); },
+                                  .learn = [&](const std::string& control) { input.learn(control); },
+                                  .cancelLearn = [&] { input.cancelLearn(); },
+                                  .forget = [&](const std::string& control) { input.forget(control); },
+                                  .setControllersJump = [&](bool jump) { input.setControllersJump(jump); },
+                                  .setProgramChangeRecalls = [&](bool on) { input.setProgramChangeRecalls(on); },
+                              });
+    inputActions.install();
+    design.setCaptionTail([&] { return InputStateText(inputPort.state()) + LearningText(input.routing().learning()); });
+    input.OnChange = [&] { design.refreshCaption(); };
+    // Esc ends a control's wait for its controller; otherwise it is Panic.
+    auto panic = [&] {
+        if (input.learning())
+            input.cancelLearn();
+        else
+            output.panic();
+    };
     if (lastSession) tambrel.design.OfferLastSession(*lastSession);
     SessionKeeper session(tambrel, platform, sessionPath, lastSession);
     KeyboardView keys(window, tambrel.panel, tambrel.keyboard, RememberedComputerKeysPlay(), &RememberComputerKeysPlay);
@@ -104,12 +194,12 @@ int main(int argc, char** argv) {
                        .current = [&] { return port.current(); },
                        .choosePort = [&](const PortRef& p) { output.choose(p); },
                        .rescan = [&] { output.rescan(); },
-                       .panic = [&] { output.panic(); },
+                       .panic = panic,
                        .showMonitor =
                            [&] {
                                if (!monitor)
                                    monitor = std::make_unique<MonitorWindow>(tap, &MessageMeaning, started, &window);
-                               monitor->setPanic([&] { output.panic(); });
+                               monitor->setPanic(panic);
                                monitor->open(window);
                            },
                        .more =
@@ -123,6 +213,7 @@ int main(int argc, char** argv) {
                                library.fill(more);
                            },
                        .design = [&](QMenu& entries, const QPoint& at) { design.fill(entries, at); },
+                       .inputs = [&](QMenu& inputs) { inputActions.fill(inputs); },
                    });
     menu.install();
     design.install();

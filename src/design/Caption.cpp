@@ -1,5 +1,6 @@
 #include "design/Caption.h"
 
+#include "design/SoundDesign.h"
 #include "panel/Layout.h"
 
 namespace tambrel {
@@ -14,6 +15,16 @@ std::string OutputStateText(const OutputState& output) {
         return " - waiting for " + output.port;
     }
     return {};
+}
+
+std::string InputStateText(const InputState& input) {
+    if (input.status != InputStatus::Waiting) return {};
+    return " - waiting for input " + input.port;
+}
+
+std::string LearningText(const std::optional<std::string>& control) {
+    if (!control) return {};
+    return " - learning a MIDI controller for " + StepLabelOf(*control) + " (Esc ends)";
 }
 
 std::string PanelCaption(const PanelOrigin& origin, const OutputState& output) {

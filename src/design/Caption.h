@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "midi/InputPort.h"
 #include "midi/OutputPort.h"
 
 namespace tambrel {
@@ -25,5 +26,13 @@ std::string PanelCaption(const PanelOrigin& origin, const OutputState& output);
 // The part of the caption after the panel's own: empty while the output is open, else what is
 // missing (" - no MIDI output", " - waiting for PORT").
 std::string OutputStateText(const OutputState& output);
+
+// The part after that for the MIDI input: empty with no input or while it is open, else
+// " - waiting for input PORT".
+std::string InputStateText(const InputState& input);
+
+// While a control waits to learn a MIDI controller: " - learning a MIDI controller for Filter
+// Cutoff (Esc ends)"; else empty.
+std::string LearningText(const std::optional<std::string>& control);
 
 } // namespace tambrel

@@ -125,8 +125,8 @@ void SoundDesign::Touching(const std::string& control, Touch touch) {
     }
     const auto now = platform_.Now();
     if (gesture_ && gesture_->control == control && gesture_->touch == touch) {
-        const bool goesOn =
-            touch == Touch::Keys ? now - gesture_->last < kKeyRunGap : touch != Touch::Click && gesture_->open;
+        const bool run = touch == Touch::Keys || touch == Touch::Controller;
+        const bool goesOn = run ? now - gesture_->last < kKeyRunGap : touch != Touch::Click && gesture_->open;
         if (goesOn) {
             gesture_->last = now;
             return;
@@ -153,6 +153,7 @@ bool SoundDesign::underWay(const PatchSnapshot& now) const {
     case Touch::Text:
         return gesture_->open; // the hand is still on the control
     case Touch::Keys:
+    case Touch::Controller:
         return platform_.Now() - gesture_->last < kKeyRunGap;
     case Touch::Click:
         return false; // over once the box has taken it

@@ -26,6 +26,8 @@ enum class Touch {
     Keys,  // arrows, Page, Home, End or wheel notches: a run on one control, less than a second apart
     Text,  // an edit of the Note Offset text, from the first change until the focus leaves or Enter
     Click, // a click or the space bar on a check box
+    // a controller of the MIDI input learned for the control: a run of moves, less than a second apart
+    Controller,
 };
 
 // Sound design on the patch as a whole: undo and redo per gesture, which memory the panel came

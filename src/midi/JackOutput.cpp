@@ -9,6 +9,8 @@
 #include <optional>
 #include <thread>
 
+#include "midi/InputReceiver.h"
+
 namespace tambrel {
 
 namespace {
@@ -30,6 +32,9 @@ std::int64_t SteadyNs() {
 // The longest a close waits for the messages sent before it to reach the port.
 constexpr std::chrono::seconds kDrainLimit{1};
 constexpr const char* kPortName = "out";
+constexpr const char* kInputPortName = "in";
+// More messages than this passing through in one cycle go to the window's thread, which sends them.
+constexpr std::size_t kThruPerCycle = 1024;
 
 } // namespace
 
@@ -43,10 +48,40 @@ struct JackOutput::Queue {
     jack_ringbuffer_t* ring;
 };
 
-JackOutput::JackOutput(std::string clientName)
-    : connection_(std::move(clientName)), queue_(std::make_unique<Queue>()) {}
+// The messages of one cycle that pass through, in the order (and so the frames) they came in.
+struct JackOutput::Thru final : InputReceiver::ThruSink {
+    struct Entry {
+        std::uint32_t frame;
+        InputMessage message;
+    };
+    std::array<Entry, kThruPerCycle> entries;
+    std::size_t count = 0;
+    std::size_t written = 0; // of these, the ones already written into the output
+    std::uint32_t frame = 0; // the frame of the event being read
 
-JackOutput::~JackOutput() { close(); }
+    bool write(const InputMessage& message) noexcept override {
+        if (count == entries.size()) return false;
+        entries[count++] = {frame, message};
+        return true;
+    }
+    // Writes those due at `frame` or before into the output, in order; a message the buffer does
+    // not take goes to the window's thread instead.
+    void writeUpTo(void* buffer, std::uint32_t upTo) noexcept {
+        for (; written < count && entries[written].frame <= upTo; ++written) {
+            Entry& entry = entries[written];
+            entry.message.passed =
+                jack_midi_event_write(buffer, entry.frame, entry.message.bytes.data(), entry.message.length) == 0;
+        }
+    }
+};
+
+JackOutput::JackOutput(std::string clientName)
+    : connection_(std::move(clientName)), queue_(std::make_unique<Queue>()), thru_(std::make_unique<Thru>()) {}
+
+JackOutput::~JackOutput() {
+    closeInput();
+    close();
+}
 
 std::optional<std::vector<std::string>> JackOutput::list() {
     if (connection_.serverGone()) close();
@@ -54,6 +89,7 @@ std::optional<std::vector<std::string>> JackOutput::list() {
 }
 
 bool JackOutput::open(const std::string& portName) {
+    if (inputOpen_ && active_ && !connection_.serverGone()) return reconnect(portName);
     // Every port gets a client of its own: nothing of the last connection stays.
     if (active_ || connection_.serverGone()) close();
     jack_client_t* client = connection_.client();
@@ -63,6 +99,18 @@ bool JackOutput::open(const std::string& portName) {
         return false;
     }
     connected_ = true;
+    outConnected_ = true;
+    return true;
+}
+
+bool JackOutput::reconnect(const std::string& portName) {
+    if (connected_) drain();
+    outConnected_ = false;
+    connected_ = false;
+    jack_port_disconnect(client_, port_);
+    if (jack_connect(client_, jack_port_name(port_), portName.c_str()) != 0) return false;
+    connected_ = true;
+    outConnected_ = true;
     return true;
 }
 
@@ -104,13 +152,24 @@ int JackOutput::Process(jack_nframes_t frames, void* arg) {
     jack_ringbuffer_t* ring = self.queue_->ring;
     std::uint64_t written = self.written_.load(std::memory_order_relaxed);
     QueuedMessage message;
-    std::optional<JackCycle> cycle; // read once, for the first timed message
+    std::optional<JackCycle> cycle; // read once, for the input or the first timed message
+    Thru& thru = *self.thru_;
+    thru.count = 0;
+    thru.written = 0;
+    InputReceiver* receiver = nullptr;
+    if (jack_port_t* in = self.in_.load(std::memory_order_acquire)) {
+        receiver = self.receiver_.load(std::memory_order_acquire);
+        if (receiver) self.readInput(in, frames, cycle, *receiver);
+    }
     std::uint32_t last = 0;
     while (jack_ringbuffer_read_space(ring) >= sizeof message) {
         jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&message), sizeof message);
         if (message.dueNs != kDueAtOnce && !cycle) cycle = self.cycleNow(frames);
         const auto offset = FrameOffset(message.dueNs, cycle.value_or(JackCycle{}), last);
         if (!offset) break; // due in a later cycle: it and the messages behind it wait
+        // What passed through at or before this frame goes first: the buffer takes its events in
+        // the order of their frames.
+        thru.writeUpTo(buffer, *offset);
         // A message the buffer does not take (full: the library says -ENOBUFS) waits with the rest
         // for the next cycle, in order; it always fits into the empty buffer of a new cycle.
         if (jack_midi_event_write(buffer, *offset, message.bytes.data(), message.length) != 0) break;
@@ -118,9 +177,33 @@ int JackOutput::Process(jack_nframes_t frames, void* arg) {
         last = *offset;
         ++written;
     }
+    thru.writeUpTo(buffer, frames);
+    // The window's thread keeps the books of what passed, and sends what could not.
+    for (std::size_t i = 0; i < thru.count; ++i)
+        if (receiver) receiver->handOver(thru.entries[i].message);
     self.written_.store(written, std::memory_order_release);
     self.cycles_.fetch_add(1, std::memory_order_release);
     return 0;
+}
+
+void JackOutput::readInput(jack_port_t* in, jack_nframes_t frames, std::optional<JackCycle>& cycle,
+                           InputReceiver& receiver) {
+    void* buffer = jack_port_get_buffer(in, frames);
+    const std::uint32_t count = jack_midi_get_event_count(buffer);
+    if (count == 0) return;
+    if (!cycle) cycle = cycleNow(frames);
+    // Straight through only while the output leads somewhere; else the window's thread sends, and
+    // what goes nowhere stays owed as the panel's own messages do.
+    const bool passes = outConnected_.load(std::memory_order_acquire) && jack_port_connected(port_) > 0;
+    const jack_nframes_t cycleFrame = jack_last_frame_time(client_);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        jack_midi_event_t event;
+        if (jack_midi_event_get(&event, buffer, i) != 0) continue;
+        const std::int64_t timeNs =
+            cycle->startNs + (frames ? cycle->periodNs * static_cast<std::int64_t>(event.time) / frames : 0);
+        thru_->frame = event.time;
+        receiver.receive({event.buffer, event.size}, timeNs, cycleFrame + event.time, passes ? thru_.get() : nullptr);
+    }
 }
 
 JackCycle JackOutput::cycleNow(jack_nframes_t frames) const {
@@ -153,12 +236,81 @@ void JackOutput::drain() {
 
 void JackOutput::close() {
     if (connected_ && !connection_.serverGone()) drain();
-    // The process callback has stopped once the client is freed; only then does the port go.
+    if (inputOpen_ && !connection_.serverGone()) {
+        // The input keeps the client: the output only lets go of its port's connection.
+        outConnected_ = false;
+        connected_ = false;
+        jack_port_disconnect(client_, port_);
+        return;
+    }
+    closeClient();
+}
+
+void JackOutput::closeClient() {
+    // The process callback has stopped once the client is freed; only then do the ports go.
     connection_.disconnect();
     port_ = nullptr;
     client_ = nullptr;
     active_ = false;
     connected_ = false;
+    outConnected_ = false;
+    in_ = nullptr;
+    receiver_ = nullptr;
+    inPort_ = nullptr;
+    inputOpen_ = false;
+}
+
+std::optional<std::vector<std::string>> JackOutput::listSources() {
+    if (connection_.serverGone()) close();
+    return connection_.listSources();
+}
+
+bool JackOutput::openInput(const std::string& source, InputReceiver& receiver) {
+    closeInput();
+    if (connection_.serverGone()) closeClient();
+    jack_client_t* client = connection_.client();
+    if (!client || !queue_->ring) return false;
+    jack_port_t* from = jack_port_by_name(client, source.c_str());
+    if (!from || jack_port_is_mine(client, from)) return false;
+    if (!active_ && !activate()) {
+        closeClient();
+        return false;
+    }
+    inPort_ = jack_port_register(client, kInputPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    if (!inPort_) {
+        if (!connected_) closeClient();
+        return false;
+    }
+    inputOpen_ = true;
+    receiver_.store(&receiver, std::memory_order_release);
+    in_.store(inPort_, std::memory_order_release);
+    if (jack_connect(client, source.c_str(), jack_port_name(inPort_)) != 0) {
+        closeInput();
+        return false;
+    }
+    return true;
+}
+
+void JackOutput::closeInput() {
+    if (!inputOpen_) return;
+    in_.store(nullptr, std::memory_order_release);
+    inputOpen_ = false;
+    if (!connection_.serverGone()) {
+        waitForCycle();
+        jack_port_unregister(client_, inPort_);
+    }
+    inPort_ = nullptr;
+    receiver_.store(nullptr, std::memory_order_release);
+    if (!connected_) closeClient();
+}
+
+void JackOutput::waitForCycle() {
+    // The cycle under way may still read the port; the one after it begins without it.
+    const auto deadline = std::chrono::steady_clock::now() + kDrainLimit;
+    const std::uint64_t cycle = cycles_.load(std::memory_order_acquire);
+    while (cycles_.load(std::memory_order_acquire) < cycle + 2 && !connection_.serverGone() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 } // namespace tambrel

@@ -63,11 +63,15 @@ void JackPorts::disconnect() {
     serverGone_ = false;
 }
 
-std::optional<std::vector<std::string>> JackPorts::list() {
+std::optional<std::vector<std::string>> JackPorts::list() { return portsOf(JackPortIsInput); }
+
+std::optional<std::vector<std::string>> JackPorts::listSources() { return portsOf(JackPortIsOutput); }
+
+std::optional<std::vector<std::string>> JackPorts::portsOf(unsigned long flags) {
     jack_client_t* jack = client();
     if (!jack) return std::nullopt;
     std::vector<std::string> names;
-    if (const char** ports = jack_get_ports(jack, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput)) {
+    if (const char** ports = jack_get_ports(jack, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
         for (const char** p = ports; *p; ++p)
             names.emplace_back(*p);
         jack_free(static_cast<void*>(ports));

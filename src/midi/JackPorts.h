@@ -22,6 +22,8 @@ public:
 
     // Empty when no JACK server can be reached; a server that started since is found again.
     std::optional<std::vector<std::string>> list();
+    // The MIDI output ports of JACK, the ports that can feed the panel's input; empty as list().
+    std::optional<std::vector<std::string>> listSources();
 
     // The client, connected now if it was not; null when no server can be reached. A client whose
     // server went away is freed first and a new one is tried.
@@ -36,6 +38,8 @@ public:
     static void QuietenLibrary();
 
 private:
+    std::optional<std::vector<std::string>> portsOf(unsigned long flags);
+
     std::string clientName_;
     _jack_client* client_ = nullptr;
     std::atomic<bool> serverGone_{false};

@@ -29,6 +29,14 @@ void Midi::MidiSendAt(int Status, int Byte1, int Byte2, MidiClock::time_point du
     }
 }
 
+void Midi::MidiPassed(const ShortMessage& m) {
+    if (closed_) return;
+    if (auto message = PackShortMessage(m.status, m.byte1, m.byte2)) {
+        port_.passed(*message);
+        tellObservers(m.status, m.byte1, m.byte2);
+    }
+}
+
 void Midi::tellObservers(int Status, int Byte1, int Byte2) const {
     for (const auto& observer : observers_)
         observer({Status, Byte1, Byte2});

@@ -36,6 +36,9 @@ public:
     // The same, due on the wire at `due` rather than at once: the sequencer's notes, timed to
     // their step. Still in call order with every other message.
     void MidiSendAt(int Status, int Byte1, int Byte2, MidiClock::time_point due);
+    // A message of the MIDI input that has reached the wire already, passed straight into the
+    // output's JACK cycle: the port and the observers take note of it as of one sent.
+    void MidiPassed(const ShortMessage& m);
     // After the close nothing more goes out: the application ends right after it.
     void MidiClose();
     void MidiSend(const ShortMessage& m);

@@ -26,6 +26,9 @@ public:
         (void)due;
         send(message);
     }
+    // A message that reached the wire by another way: the MIDI input's thru, written straight
+    // into the output's JACK cycle. A port that keeps track of what went out takes note of it.
+    virtual void passed(std::uint32_t message) { (void)message; }
     virtual void close() = 0;
 };
 
@@ -58,6 +61,9 @@ public:
         sent.push_back(message);
         dues.push_back(due);
     }
+    void passed(std::uint32_t message) override {
+        if (openedDevice >= 0) passedOn.push_back(message);
+    }
     void close() override {
         closed = true;
         if (whenClosed) whenClosed();
@@ -72,6 +78,8 @@ public:
     std::vector<std::uint32_t> sent;
     // When each message of `sent` was due; the clock's zero for a message due at once.
     std::vector<MidiClock::time_point> dues;
+    // The messages that passed by another way (see MidiPort::passed), in order.
+    std::vector<std::uint32_t> passedOn;
     int openedDevice = -1;
     bool closed = false;
     // Runs at the close, to look at what else had happened by then.

@@ -63,7 +63,7 @@ bool OutputPort::open(int deviceId) {
 bool OutputPort::connect(int deviceId) {
     started_ = true;
     closed_ = false;
-    lists_ = system_.listPorts();
+    lists_ = WithoutPorts(system_.listPorts(), own_);
     if (!choice_.name.empty()) {
         await(choice_.name);
         if (auto port = FindPort(lists_, choice_.name)) openAwaited(*port);
@@ -115,6 +115,7 @@ void OutputPort::close() {
 
 bool OutputPort::update(PortLists lists, bool now) {
     const bool appeared = SystemAppeared(lists_, lists);
+    lists = WithoutPorts(std::move(lists), own_);
     // New lists are a new chance: the port may have come back, or others made room.
     now = now || lists != lists_;
     lists_ = std::move(lists);

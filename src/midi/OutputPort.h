@@ -53,6 +53,9 @@ public:
 
     // Set before MidiOpen.
     void choose(OutputChoice choice) { choice_ = std::move(choice); }
+    // Ports never to be listed or opened: the panel's own input, which its output fed back into
+    // would loop. Set before MidiOpen.
+    void ignorePorts(std::function<bool(std::string_view listedName)> own) { own_ = std::move(own); }
 
     // Starts connecting to the MIDI systems and opening device `deviceId` (or the chosen port) on
     // a thread of its own, so that the connection, most of the panel's start, happens while the
@@ -63,6 +66,8 @@ public:
     void send(std::uint32_t message) override;
     // The monitor and the owed Note Offs take a timed message when it is handed to the system.
     void sendAt(std::uint32_t message, MidiClock::time_point due) override;
+    // The input's thru reached the port: recorded as delivered.
+    void passed(std::uint32_t message) override { handedOver(message, true); }
     // After a close the output stays closed: no reconnection follows "Ende".
     void close() override;
 
@@ -113,6 +118,7 @@ private:
     PortSystem& system_;
     MonitorTap* tap_;
     OutputChoice choice_;
+    std::function<bool(std::string_view)> own_;
     PortLists lists_;
     std::optional<PortRef> current_;
     OutputState state_;

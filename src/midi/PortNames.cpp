@@ -90,6 +90,27 @@ std::optional<PortRef> FindPort(const PortLists& lists, std::string_view wanted)
     });
 }
 
+bool IsPanelsPort(std::string_view listed, std::string_view clientName) {
+    const std::size_t colon = listed.find(':');
+    if (colon == std::string_view::npos) return false;
+    std::string_view client = listed.substr(0, colon);
+    if (!client.starts_with(clientName)) return false;
+    client.remove_prefix(clientName.size());
+    if (client.empty()) return true;
+    if (client.front() != '-' || client.size() == 1) return false;
+    client.remove_prefix(1);
+    for (char c : client)
+        if (!IsDigit(c)) return false;
+    return true;
+}
+
+PortLists WithoutPorts(PortLists lists, const std::function<bool(std::string_view listedName)>& drop) {
+    if (drop)
+        for (auto& system : lists)
+            std::erase_if(system.ports, [&](const std::string& name) { return drop(name); });
+    return lists;
+}
+
 std::string SeenPortName(const PortLists& lists, const PortRef& port) {
     if (port.system >= lists.size()) return port.name;
     return SeenPortName(lists[port.system].kind, port.name, port.index);

@@ -32,6 +32,15 @@ MidiSystemKind KindOf(RtMidi::Api api) {
 
 void IgnoreRtMidiError(RtMidiError::Type, const std::string&, void*) {}
 
+std::optional<unsigned> PortIndexNow(RtMidi& midi, const PortRef& port) {
+    const unsigned count = midi.getPortCount();
+    if (port.index < count && midi.getPortName(static_cast<unsigned>(port.index)) == port.name)
+        return static_cast<unsigned>(port.index);
+    for (unsigned i = 0; i < count; ++i)
+        if (midi.getPortName(i) == port.name) return i;
+    return std::nullopt;
+}
+
 bool MayBeReachable(RtMidi::Api api) {
     std::error_code error;
     return api != RtMidi::LINUX_ALSA || std::filesystem::exists("/dev/snd/seq", error);

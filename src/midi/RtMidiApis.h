@@ -4,6 +4,7 @@
 
 #include <rtmidi/RtMidi.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,9 @@ bool MayBeReachable(RtMidi::Api api);
 // RtMidi reports warnings through this callback instead of printing them; the panel reports
 // nothing for the port, so they are dropped.
 void IgnoreRtMidiError(RtMidiError::Type, const std::string&, void*);
+
+// Where a port stands in the list of `midi` now: it may have moved since it was listed, and its
+// name decides. Empty when it is gone. RtMidi may throw.
+std::optional<unsigned> PortIndexNow(RtMidi& midi, const PortRef& port);
 
 } // namespace tambrel::rtmidi

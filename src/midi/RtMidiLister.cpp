@@ -19,14 +19,22 @@ using rtmidi::MayBeReachable;
 
 struct RtMidiLister::System {
     RtMidi::Api api;
+    // The object that lists: an RtMidiOut, or an RtMidiIn for the sources.
     std::unique_ptr<RtMidiOut> out;
+    std::unique_ptr<RtMidiIn> in;
+    RtMidi* lister() const { return out ? static_cast<RtMidi*>(out.get()) : in.get(); }
+    void reset() {
+        out.reset();
+        in.reset();
+    }
     int listsUntilRetry = 0;
 #ifdef TAMBREL_HAVE_JACK
     std::unique_ptr<JackPorts> jack; // JACK's list without a client that runs in every cycle
 #endif
 };
 
-RtMidiLister::RtMidiLister(std::string clientName) : clientName_(std::move(clientName)) {
+RtMidiLister::RtMidiLister(std::string clientName, ListedPorts listed)
+    : clientName_(std::move(clientName)), listed_(listed) {
     for (auto api : rtmidi::ApisToTry()) {
         auto system = std::make_unique<System>();
         system->api = api;
@@ -51,7 +59,7 @@ PortLists RtMidiLister::list() {
         MidiSystemPorts ports{RtMidi::getApiDisplayName(system->api), rtmidi::KindOf(system->api), false, {}};
 #ifdef TAMBREL_HAVE_JACK
         if (system->jack) {
-            if (auto names = system->jack->list()) {
+            if (auto names = listed_ == ListedPorts::Sources ? system->jack->listSources() : system->jack->list()) {
                 ports.available = true;
                 ports.ports = std::move(*names);
             }
@@ -59,29 +67,32 @@ PortLists RtMidiLister::list() {
             continue;
         }
 #endif
-        if (system->out || system->listsUntilRetry > 0) {
+        if (system->lister() || system->listsUntilRetry > 0) {
             system->listsUntilRetry = std::max(system->listsUntilRetry - 1, 0);
         } else if (MayBeReachable(system->api)) {
             system->listsUntilRetry = kListsBetweenRetries;
             try {
-                system->out = std::make_unique<RtMidiOut>(system->api, clientName_);
-                system->out->setErrorCallback(&rtmidi::IgnoreRtMidiError, nullptr);
+                if (listed_ == ListedPorts::Sources)
+                    system->in = std::make_unique<RtMidiIn>(system->api, clientName_);
+                else
+                    system->out = std::make_unique<RtMidiOut>(system->api, clientName_);
+                system->lister()->setErrorCallback(&rtmidi::IgnoreRtMidiError, nullptr);
             } catch (const std::exception&) {
                 // This MIDI system is missing here.
             }
         }
-        if (system->out) {
+        if (RtMidi* lister = system->lister()) {
             try {
-                const unsigned count = system->out->getPortCount();
+                const unsigned count = lister->getPortCount();
                 for (unsigned i = 0; i < count; ++i) {
                     // Empty when the port went away while listing.
-                    std::string name = system->out->getPortName(i);
+                    std::string name = lister->getPortName(i);
                     if (!name.empty()) ports.ports.push_back(std::move(name));
                 }
                 ports.available = true;
             } catch (const std::exception&) {
                 ports.ports.clear();
-                system->out.reset();
+                system->reset();
             }
         }
         lists.push_back(std::move(ports));

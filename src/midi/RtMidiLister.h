@@ -8,12 +8,15 @@
 
 namespace tambrel {
 
-// Lists the output ports of every MIDI system the panel uses, with MIDI objects of its own that
-// only list: use one per thread, never the port that sends. A system that is missing is tried
-// again now and then, so one that starts later is found.
+// Which ports a lister lists: those the panel's output can send to, or those its input can read.
+enum class ListedPorts { Destinations, Sources };
+
+// Lists the output ports of every MIDI system the panel uses (or their sources), with MIDI objects
+// of its own that only list: use one per thread, never the port that sends. A system that is
+// missing is tried again now and then, so one that starts later is found.
 class RtMidiLister {
 public:
-    explicit RtMidiLister(std::string clientName);
+    explicit RtMidiLister(std::string clientName, ListedPorts listed = ListedPorts::Destinations);
     ~RtMidiLister();
     RtMidiLister(const RtMidiLister&) = delete;
     RtMidiLister& operator=(const RtMidiLister&) = delete;
@@ -26,6 +29,7 @@ public:
 private:
     struct System;
     std::string clientName_;
+    ListedPorts listed_;
     std::vector<std::unique_ptr<System>> systems_;
 };
 

@@ -120,15 +120,9 @@ bool RtMidiPort::openRtMidi(const PortRef& port, std::unique_ptr<RtMidiOut> out)
     const RtMidi::Api api = ApisToTry()[port.system];
     try {
         if (!out) out = MakeOut(api, clientName_);
-        // The port may have moved in the list since it was listed: its name decides.
-        const unsigned count = out->getPortCount();
-        unsigned index = count;
-        if (port.index < count && out->getPortName(static_cast<unsigned>(port.index)) == port.name)
-            index = static_cast<unsigned>(port.index);
-        for (unsigned i = 0; i < count && index == count; ++i)
-            if (out->getPortName(i) == port.name) index = i;
-        if (index == count) return false;
-        out->openPort(index, "out");
+        const auto index = rtmidi::PortIndexNow(*out, port);
+        if (!index) return false;
+        out->openPort(*index, "out");
         if (!out->isPortOpen()) return false;
         description_ = RtMidi::getApiDisplayName(api) + ": " + port.name;
         out_ = std::move(out);

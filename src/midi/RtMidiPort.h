@@ -41,6 +41,8 @@ public:
 
     // Which MIDI system and port the panel is talking to, for the user's information.
     const std::string& description() const { return description_; }
+    // The panel's own JACK client, which the input shares; null without the JACK library.
+    JackOutput* jackClient() { return jack_.get(); }
 
 private:
     bool openRtMidi(const PortRef& port, std::unique_ptr<RtMidiOut> out);

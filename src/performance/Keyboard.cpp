@@ -12,6 +12,12 @@ std::optional<std::int16_t> NoteNumber(std::int32_t keyOffset, std::int32_t note
     return static_cast<std::int16_t>(note);
 }
 
+std::optional<std::int32_t> KeyOffsetOf(int note, std::int32_t noteOffset) {
+    const std::int64_t offset = std::int64_t{note} - noteOffset;
+    if (offset < 0 || offset >= kKeyCount) return std::nullopt;
+    return static_cast<std::int32_t>(offset);
+}
+
 Keyboard::Keyboard(Panel& panel, Midi& midi) : panel_(panel), midi_(midi) {
     auto& keys = panel_.buttonArray("kKey");
     keys.MouseDown = [this](int index, int button) { kKey_MouseDown(index, button); };

@@ -14,6 +14,8 @@ namespace tambrel {
 // The note number that a key offset gives at a Note Offset. Empty when it lies outside 0..127:
 // such a number would not reach the synthesizer as a note, and must not reach it as anything else.
 std::optional<std::int16_t> NoteNumber(std::int32_t keyOffset, std::int32_t noteOffset);
+// The key offset of the piano key that plays `note` at a Note Offset; empty when no key plays it.
+std::optional<std::int32_t> KeyOffsetOf(int note, std::int32_t noteOffset);
 
 // The on-screen keyboard: 73 piano keys kKey(1000) to kKey(1072) and the rest key kKey(0), played
 // with any mouse button, transposed by the Note Offset text, with "Note Hold" holding the notes.

@@ -103,7 +103,8 @@ DesignActions::~DesignActions() {
 void DesignActions::install() { qApp->installEventFilter(this); }
 
 void DesignActions::refreshCaption() {
-    window_.setWindowTitle(QString::fromStdString(PanelCaption(design_.CaptionState(), output_())));
+    const std::string tail = tail_ ? tail_() : std::string();
+    window_.setWindowTitle(QString::fromStdString(PanelCaption(design_.CaptionState(), output_()) + tail));
 }
 
 void DesignActions::refresh() {

@@ -31,6 +31,11 @@ public:
     void install();
     // The caption for the panel and the output as they stand.
     void refreshCaption();
+    // What the caption tells after the output's state: the MIDI input's.
+    void setCaptionTail(std::function<std::string()> tail) {
+        tail_ = std::move(tail);
+        refreshCaption();
+    }
     // The context menu's entries for the point `at` of the screen (a group there offers its lock).
     void fill(QMenu& menu, const QPoint& at);
 
@@ -53,6 +58,7 @@ private:
     PanelWindow& window_;
     SoundDesign& design_;
     OutputStateOf output_;
+    std::function<std::string()> tail_;
     Remember remember_;
     QAction undo_, redo_, compare_, send_, mutate_, backToSession_;
     bool touchedPosted_ = false;

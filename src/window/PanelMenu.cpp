@@ -5,13 +5,9 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 
+#include "window/PortMenu.h"
+
 namespace tambrel {
-
-namespace {
-
-QString MenuText(const std::string& name) { return QString::fromStdString(name).replace('&', QStringLiteral("&&")); }
-
-} // namespace
 
 PanelMenu::PanelMenu(QWidget& window, PanelMenuActions actions, QObject* parent)
     : QObject(parent), window_(window), actions_(std::move(actions)) {}
@@ -81,6 +77,7 @@ QMenu* PanelMenu::popup(const QPoint& globalPos) {
 void PanelMenu::fill(QMenu& menu, const QPoint& at) {
     if (actions_.design) actions_.design(menu, at);
     fillOutputs(*menu.addMenu(QString::fromLatin1(kOutputMenu)));
+    if (actions_.inputs) actions_.inputs(*menu.addMenu(QString::fromLatin1(kInputMenu)));
     // The key is named after the tab, not bound to the action: Esc in the open menu closes it.
     connect(menu.addAction(QStringLiteral("Panic: all notes off\tEsc")), &QAction::triggered, this, [this] {
         if (actions_.panic) actions_.panic();
@@ -97,23 +94,9 @@ void PanelMenu::fill(QMenu& menu, const QPoint& at) {
 void PanelMenu::fillOutputs(QMenu& outputs) {
     const PortLists lists = actions_.ports ? actions_.ports() : PortLists{};
     const auto current = actions_.current ? actions_.current() : std::nullopt;
-    int systemsWithPorts = 0;
-    for (const auto& system : lists)
-        systemsWithPorts += system.ports.empty() ? 0 : 1;
-    for (std::size_t s = 0; s < lists.size(); ++s) {
-        const auto& system = lists[s];
-        if (system.ports.empty()) continue;
-        if (systemsWithPorts > 1) outputs.addSection(QString::fromStdString(system.system));
-        for (std::size_t i = 0; i < system.ports.size(); ++i) {
-            const PortRef port{s, i, system.ports[i]};
-            auto* action = outputs.addAction(MenuText(port.name));
-            action->setCheckable(true);
-            action->setChecked(current && current->system == s && current->name == port.name);
-            connect(action, &QAction::triggered, this, [this, port] {
-                if (actions_.choosePort) actions_.choosePort(port);
-            });
-        }
-    }
+    const int systemsWithPorts = AddPortEntries(outputs, lists, current, this, [this](const PortRef& port) {
+        if (actions_.choosePort) actions_.choosePort(port);
+    });
     if (systemsWithPorts == 0) outputs.addAction(QStringLiteral("No MIDI output ports"))->setEnabled(false);
     outputs.addSeparator();
     connect(outputs.addAction(QStringLiteral("Rescan")), &QAction::triggered, this, [this] {

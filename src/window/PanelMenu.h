@@ -24,6 +24,8 @@ struct PanelMenuActions {
     std::function<void(QMenu&)> more;
     // Sound design's entries, first in the menu, for the point of the screen the menu is for.
     std::function<void(QMenu&, const QPoint& at)> design = {};
+    // The MIDI input's submenu, after the output's.
+    std::function<void(QMenu&)> inputs = {};
 };
 
 // The panel's context menu and its keys, kept out of the window's own code: the right mouse
@@ -44,6 +46,7 @@ public:
     QMenu* menu() const { return menu_; }
 
     static constexpr const char* kOutputMenu = "MIDI output";
+    static constexpr const char* kInputMenu = "MIDI input";
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

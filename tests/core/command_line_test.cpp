@@ -103,3 +103,38 @@ TEST(CommandLine, ReadsTheExportAndImportOfAPatchFile) {
 
 } // namespace
 } // namespace tambrel::testing
+
+namespace tambrel::testing {
+namespace {
+
+TEST(CommandLine, ReadsTheInputAndItsList) {
+    struct Case {
+        QStringList args;
+        std::optional<int> exitCode;
+        std::optional<std::string> input;
+        bool listInputs;
+    };
+    const Case cases[] = {
+        {{"tambrel", "--input", "keys:out"}, {}, "keys:out", false},
+        {{"tambrel", "--input=2", "--output", "1"}, {}, "2", false},
+        {{"tambrel", "--list-inputs"}, {}, {}, true},
+        {{"tambrel", "--list-inputs", "--list-outputs"}, {}, {}, true},
+        {{"tambrel", "--input"}, 1, {}, false},
+        {{"tambrel", "--input", " "}, 1, {}, false},
+        {{"tambrel", "--list-inputs", "--export-patch", "1", "p"}, 1, {}, false},
+    };
+    for (const auto& c : cases) {
+        const auto got = ParseCommandLine(c.args);
+        const std::string what = c.args.join(' ').toStdString();
+        EXPECT_EQ(got.exitCode, c.exitCode) << what;
+        if (got.exitCode) continue;
+        EXPECT_EQ(got.input, c.input) << what;
+        EXPECT_EQ(got.listInputs, c.listInputs) << what;
+    }
+    const auto help = ParseCommandLine({"tambrel", "--help"}).message;
+    EXPECT_NE(help.find("--input <NAME|NUMBER>"), std::string::npos) << help;
+    EXPECT_NE(help.find("--list-inputs"), std::string::npos);
+}
+
+} // namespace
+} // namespace tambrel::testing

@@ -307,11 +307,14 @@ _e2e_start_capture() {
         e2e_fail "the capture client did not become ready"
     _e2e_poll 100 "$E2E_CAPTURE_PID" _e2e_capture_ports_up ||
         e2e_fail "the capture ports did not appear in jack_lsp"
-    # The app opens MIDI device 1, i.e. the second MIDI input port.
-    local ports
-    ports=$(_e2e_midi_inputs | tr '\n' ' ')
-    [[ $ports == "$E2E_CAPTURE_CLIENT:decoy $E2E_CAPTURE_CLIENT:capture " ]] ||
-        e2e_fail "unexpected MIDI input ports on the server: $ports"
+    # The app opens MIDI device 1, i.e. the second MIDI input port. A listing on a loaded machine
+    # now and then comes back empty, so the ports are asked for until they are as expected.
+    _e2e_poll 20 "$E2E_CAPTURE_PID" _e2e_only_capture_ports ||
+        e2e_fail "unexpected MIDI input ports on the server: $(_e2e_midi_inputs | tr '\n' ' ')"
+}
+
+_e2e_only_capture_ports() {
+    [[ $(_e2e_midi_inputs | tr '\n' ' ') == "$E2E_CAPTURE_CLIENT:decoy $E2E_CAPTURE_CLIENT:capture " ]]
 }
 
 _e2e_find_window() {

@@ -33,6 +33,7 @@
 #include "performance/TransportFollower.h"
 #include "window/PanelClock.h"
 #include "window/PanelWindow.h"
+#include "window/PianoKeyboard.h"
 
 namespace {
 
@@ -370,8 +371,10 @@ int main(int argc, char** argv) {
     std::vector<double> pressLatency;
     FakePointer pointer;
     if (pointer.usable()) {
-        QWidget* key = window.widget("kKey(1012)");
-        pointer.moveTo(key->mapToGlobal(QPoint(key->width() / 2, key->height() - 10)));
+        // The key of offset 12, in the keyboard that draws the keys.
+        const tambrel::PianoKeyboard* keys = window.keyboard();
+        const QRect key = keys->keyRect(1012);
+        pointer.moveTo(keys->mapToGlobal(QPoint(key.center().x(), key.bottom() - 10)));
         RunFor(100);
         for (int i = 0; i < 50; ++i) {
             const std::size_t before = port.log.size();

@@ -14,8 +14,9 @@
 #include "performance/NoteNames.h"
 #include "window/KeyPlace.h"
 #include "window/KeyRepeat.h"
+#include "window/PanelStyle.h"
 #include "window/PanelWindow.h"
-#include "window/PianoKey.h"
+#include "window/PianoKeyboard.h"
 
 namespace tambrel {
 
@@ -23,9 +24,7 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-QString KeyName(int keyOffset) { return QStringLiteral("kKey(%1)").arg(kLowestKeyIndex + keyOffset); }
-
-constexpr int kBarGap = 1;    // between the keys and the bar under those in play
+constexpr int kBarGap = 1;    // between the keys and the bar under those in play, at 100 %
 constexpr int kBarHeight = 3; // the room under the keys, above "Randomize" and "Ende"
 constexpr QRgb kBarColour = 0x3D6FB6;
 
@@ -42,17 +41,16 @@ KeyboardView::KeyboardView(PanelWindow& window, Panel& panel, Keyboard& keyboard
     bar_->setPalette(palette);
     bar_->setAttribute(Qt::WA_TransparentForMouseEvents);
     computer_.setPlaying(playing);
-    for (int offset = 0; offset < kKeyCount; ++offset)
-        if (PianoKey* k = key(offset))
-            k->setSounding([this, offset] {
-                const auto note = NoteNumber(offset, keyboard_.NoteOffset());
-                return note && keyboard_.sounding.sounding(*note);
-            });
+    if (PianoKeyboard* k = keys())
+        k->setSounding([this](int offset) {
+            const auto note = NoteNumber(offset, keyboard_.NoteOffset());
+            return note && keyboard_.sounding.sounding(*note);
+        });
     // A note that began or ended repaints its key only: the message has gone out already.
     keyboard_.sounding.Changed = [this](int note) {
         const std::int64_t offset = std::int64_t{note} - keyboard_.NoteOffset();
         if (offset < 0 || offset >= kKeyCount) return;
-        if (PianoKey* k = key(static_cast<int>(offset))) k->update();
+        if (PianoKeyboard* k = keys()) k->updateKey(kLowestKeyIndex + static_cast<int>(offset));
     };
     dueChange_.setSingleShot(true);
     dueChange_.setTimerType(Qt::PreciseTimer);
@@ -83,10 +81,7 @@ KeyboardView::~KeyboardView() {
     keyboard_.NoteOffsetChanged = nullptr;
 }
 
-PianoKey* KeyboardView::key(int keyOffset) const {
-    if (keyOffset < 0 || keyOffset >= kKeyCount) return nullptr;
-    return dynamic_cast<PianoKey*>(window_.widget(KeyName(keyOffset).toStdString()));
-}
+PianoKeyboard* KeyboardView::keys() const { return window_.keyboard(); }
 
 void KeyboardView::showDueChanges() {
     keyboard_.sounding.showDue(std::chrono::steady_clock::now());
@@ -117,33 +112,32 @@ void KeyboardView::setPlaying(bool playing) {
 
 void KeyboardView::refreshNames() {
     const std::int32_t noteOffset = keyboard_.NoteOffset();
-    for (int offset = 0; offset < kKeyCount; ++offset) {
-        PianoKey* k = key(offset);
-        if (!k) continue;
+    PianoKeyboard* k = keys();
+    for (int offset = 0; k && offset < kKeyCount; ++offset) {
         const QString name = Q(KeyNoteName(offset, noteOffset));
         const auto place = computer_.playing() ? computer_.placeOf(offset) : std::nullopt;
         const QString computerKey =
             place ? QStringLiteral("Computer key %1").arg(QChar::fromLatin1(*place)) : QString();
-        k->setAccessibleName(name);
-        k->setAccessibleDescription(computerKey);
-        k->setToolTip(place ? name + '\n' + computerKey : name);
+        k->setKeyText(kLowestKeyIndex + offset, name, computerKey, place ? name + '\n' + computerKey : name);
     }
     if (QWidget* box = window_.widget("tNoteOffset")) box->setToolTip(Q(KeyRangeText(noteOffset)));
     refreshBar();
 }
 
 void KeyboardView::refreshMarks() {
-    for (int offset = 0; offset < kKeyCount; ++offset)
-        if (PianoKey* k = key(offset)) k->update();
+    if (PianoKeyboard* k = keys()) k->update();
 }
 
 void KeyboardView::refreshBar() {
     QRect span;
-    for (int offset = 0; offset < kKeyCount; ++offset)
+    PianoKeyboard* k = keys();
+    for (int offset = 0; k && offset < kKeyCount; ++offset)
         if (computer_.playing() && computer_.placeOf(offset))
-            if (PianoKey* k = key(offset)) span = span.united(k->geometry());
+            span = span.united(k->keyRect(kLowestKeyIndex + offset).translated(k->pos()));
     bar_->setVisible(!span.isEmpty());
-    if (!span.isEmpty()) bar_->setGeometry(span.left(), span.bottom() + 1 + kBarGap, span.width(), kBarHeight);
+    if (!span.isEmpty())
+        bar_->setGeometry(span.left(), span.bottom() + 1 + Scaled(kBarGap, window_), span.width(),
+                          Scaled(kBarHeight, window_));
 }
 
 bool KeyboardView::inWindow(QObject* watched) const {
@@ -164,6 +158,11 @@ bool KeyboardView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::WindowDeactivate:
     case QEvent::Hide:
         if (watched == &window_) computer_.releaseAll();
+        return false;
+    case QEvent::Resize:
+    case QEvent::Move:
+        // A new size of the panel: the bar goes with the keys.
+        if (watched == keys()) refreshBar();
         return false;
     default:
         return false;

@@ -15,7 +15,7 @@
 namespace tambrel {
 
 class PanelWindow;
-class PianoKey;
+class PianoKeyboard;
 
 // The on-screen keyboard's readable side and the computer keyboard: keeps each key's name and
 // tip on the note it plays now ("C4 (60)") and the Note Offset box's tip on the keys' range, marks
@@ -43,7 +43,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    PianoKey* key(int keyOffset) const;
+    PianoKeyboard* keys() const;
     bool inWindow(QObject* watched) const;
     bool keyEvent(QObject* watched, QKeyEvent* event);
     void setPlaying(bool playing);

@@ -11,7 +11,7 @@
 #include "window/Accessibility.h"
 #include "window/CaptionLabel.h"
 #include "window/PanelStyle.h"
-#include "window/PianoKey.h"
+#include "window/PianoKeyboard.h"
 #include "window/Widgets.h"
 
 namespace tambrel {
@@ -21,6 +21,7 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr std::string_view kStepDisplay = "lStep";
+constexpr std::string_view kKeyArray = "kKey";
 
 Qt::CheckState ShownState(int value) {
     if (value == 0) return Qt::Unchecked;
@@ -54,6 +55,16 @@ PanelWindow::PanelWindow(Panel& panel, SentValue sentValue, QWidget* parent)
     : QWidget(parent), panel_(panel), sentValue_(std::move(sentValue)) {
     setWindowTitle(kWindowCaption);
     for (const auto& entry : Layout()) {
+        if (entry.array == kKeyArray) {
+            // Every key lies in the one keyboard.
+            if (!keyboard_) {
+                keyboard_ = new PianoKeyboard(panel_.buttonArray(kKeyArray), this);
+                keyboard_->setAccessibleName(QStringLiteral("Keyboard"));
+            }
+            keyboard_->setKeyText(entry.index, Q(AccessibleNameOf(entry.name)), {}, {});
+            widgets_[entry.name] = keyboard_;
+            continue;
+        }
         QWidget* parentWidget = entry.parent.empty() ? this : widgets_.at(entry.parent);
         if (QWidget* w = create(entry, parentWidget)) {
             w->setObjectName(Q(entry.name));
@@ -62,9 +73,6 @@ PanelWindow::PanelWindow(Panel& panel, SentValue sentValue, QWidget* parent)
         }
     }
     placeAll();
-    // Black keys take the mouse wherever they overlap a white key.
-    for (const auto& entry : Layout())
-        if (entry.raised) widgets_.at(entry.name)->raise();
     setTabOrder();
     ServePanelAccessibility(*this);
     QWidget* ende = widgets_.at("kEnde");
@@ -86,9 +94,10 @@ void PanelWindow::setTabOrder() {
 void PanelWindow::placeAll() {
     const double scale = PanelScale(*this);
     setFixedSize(ToPixels({0, 0, kClientWidthTwips, kClientHeightTwips}, scale).size());
+    if (keyboard_) keyboard_->placeAll();
     for (const auto& entry : Layout()) {
         QWidget* w = widget(entry.name);
-        if (!w) continue;
+        if (!w || w == keyboard_) continue;
         const QRect place = ToPixels(entry.place, scale);
         // A new caption then asks nothing of the frame around it.
         if (entry.kind == ControlKind::Label) w->setFixedSize(place.size());
@@ -179,11 +188,6 @@ QWidget* PanelWindow::create(const LayoutRow& entry, QWidget* parent) {
     }
     case ControlKind::ArrayButton: {
         auto& array = panel_.buttonArray(entry.array);
-        if (entry.array == "kKey") {
-            auto* key = MakeKeyButton(array, entry.index, parent);
-            key->setText(Q(entry.caption));
-            return key;
-        }
         auto* w = new QPushButton(Q(entry.caption), parent);
         const int index = entry.index;
         connect(w, &QPushButton::clicked, w, [&array, index] { array.userClick(index); });

@@ -13,6 +13,8 @@
 
 namespace tambrel {
 
+class PianoKeyboard;
+
 // The window "Tambrel controller": a view of the panel built from the layout table. It forwards
 // the user's actions into the controls and mirrors their states back without raising handlers.
 class PanelWindow final : public QWidget {
@@ -27,6 +29,8 @@ public:
     QWidget* widget(const std::string& name) const;
     // The panel it shows.
     Panel& panel() const { return panel_; }
+    // The on-screen keyboard, which draws every key of the key array ("kKey(N)" names it too).
+    PianoKeyboard* keyboard() const { return keyboard_; }
     // Puts every control at its place of the layout, at the scale of the window's style (after
     // the panel's size changed).
     void placeAll();
@@ -38,6 +42,7 @@ private:
 
     Panel& panel_;
     SentValue sentValue_;
+    PianoKeyboard* keyboard_ = nullptr;
     std::map<std::string, QWidget*> widgets_;
     // Released before the widgets go, so no control ever reaches a widget that has gone.
     std::vector<ViewConnection> views_;

@@ -19,11 +19,6 @@
 
 namespace tambrel {
 
-namespace {
-
-// Whether `event` tells a widget that the mouse was taken from it: a popup opened or another
-// window became active (focus lost for either), or the widget hid. A button down on the widget
-// then never sees its release.
 bool TakesTheMouse(const QEvent& event) {
     switch (event.type()) {
     case QEvent::FocusOut: {
@@ -38,8 +33,6 @@ bool TakesTheMouse(const QEvent& event) {
         return false;
     }
 }
-
-} // namespace
 
 PanelSlider::PanelSlider(Slider& model, QWidget* parent) : QSlider(parent), model_(model) {
     const auto& r = model.range();
@@ -213,49 +206,6 @@ void PanelSlider::mouseReleaseEvent(QMouseEvent* event) {
     if (event->buttons() != Qt::NoButton || !std::exchange(held_, false)) return;
     qApp->removeEventFilter(this);
     model_.userClick();
-}
-
-KeyButton::KeyButton(ButtonArray& keys, int index, QWidget* parent) : QPushButton(parent), keys_(keys), index_(index) {}
-
-bool KeyButton::event(QEvent* event) {
-    if (TakesTheMouse(*event)) releaseAll();
-    return QPushButton::event(event);
-}
-
-void KeyButton::mousePressEvent(QMouseEvent* event) {
-    event->accept();
-    held_ |= event->button();
-    setDown(true);
-    keys_.userMouseDown(index_, static_cast<int>(event->button()));
-}
-
-void KeyButton::mouseReleaseEvent(QMouseEvent* event) {
-    event->accept();
-    release(event->button());
-}
-
-void KeyButton::release(Qt::MouseButton button) {
-    if (!(held_ & button)) return; // a release whose press this key did not get, or released already
-    held_ &= ~button;
-    if (held_ == Qt::NoButton) setDown(false);
-    keys_.userMouseUp(index_, static_cast<int>(button));
-}
-
-void KeyButton::releaseAll() {
-    for (int bit = 0; held_ != Qt::NoButton; ++bit)
-        if (held_ & (1u << bit)) release(static_cast<Qt::MouseButton>(1u << bit));
-}
-
-void KeyButton::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
-
-void KeyButton::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Space) return event->accept();
-    QPushButton::keyPressEvent(event);
-}
-
-void KeyButton::keyReleaseEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Space) return event->accept();
-    QPushButton::keyReleaseEvent(event);
 }
 
 } // namespace tambrel

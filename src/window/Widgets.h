@@ -70,29 +70,9 @@ protected:
     void nextCheckState() override {}
 };
 
-// A key of the on-screen keyboard: any mouse button plays it; the key that got the press gets
-// the release wherever the pointer is then. When something takes the mouse from a key that is
-// down (a popup menu, another window becoming active, the window hiding), the key is released
-// then, since its own release will never come. The space bar does nothing.
-class KeyButton : public QPushButton {
-public:
-    KeyButton(ButtonArray& keys, int index, QWidget* parent);
-
-protected:
-    bool event(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-
-private:
-    void release(Qt::MouseButton button);
-    void releaseAll();
-
-    ButtonArray& keys_;
-    int index_;
-    Qt::MouseButtons held_;
-};
+// Whether `event` tells a widget that the mouse was taken from it: a popup opened or another
+// window became active (focus lost for either), or the widget hid. A button down on the widget
+// then never sees its release.
+bool TakesTheMouse(const QEvent& event);
 
 } // namespace tambrel

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 #include "midi/Panic.h"
 #include "sound/ControllerMap.h"
 #include "sound/MessageMeaning.h"
+#include "support/Keys.h"
 #include "support/Rig.h"
 #include "support/WindowBack.h"
 #include "window/KeyboardView.h"
@@ -21,7 +23,6 @@
 #include "window/MonitorWindow.h"
 #include "window/PanelMenu.h"
 #include "window/PanelWindow.h"
-#include "window/PianoKey.h"
 #include "window/WindowPlace.h"
 
 namespace tambrel::testing {
@@ -41,13 +42,10 @@ protected:
     }
     // The widget of the panel that has the keys, or would have them when the window is active.
     QWidget* focused() { return window.focusWidget(); }
-    PianoKey* key(int keyOffset) {
-        return dynamic_cast<PianoKey*>(window.widget("kKey(" + std::to_string(1000 + keyOffset) + ")"));
-    }
+    KeyHandle key(int keyOffset) { return KeyOf(window, kLowestKeyIndex + keyOffset); }
     // The colour in the middle of a key's lower part, as it is drawn now.
     QColor colourOf(int keyOffset) {
-        QWidget* k = key(keyOffset);
-        const QImage image = k->grab().toImage();
+        const QImage image = key(keyOffset).grab();
         return image.pixelColor(image.width() / 2, image.height() * 3 / 4);
     }
     // A key event as the window system delivers it, to the widget with the focus.
@@ -71,20 +69,26 @@ TEST_F(KeyboardWidgetTest, BlackKeysAreDrawnDarkWhiteKeysLightAndSoundingKeysMar
     const QColor black = colourOf(1);
     EXPECT_GT(white.lightness(), 200);
     EXPECT_LT(black.lightness(), 60);
-    EXPECT_EQ(window.widget("kKey(0)")->property("text").toString(), "0"); // the rest key keeps its caption
+    // The rest key keeps its caption and the look of a plain button.
+    const KeyHandle rest = KeyOf(window, kRestKeyIndex);
+    QPushButton plain(QStringLiteral("0"), &window);
+    plain.setGeometry(rest.rect().translated(rest.board->pos()));
+    plain.show();
+    EXPECT_EQ(rest.grab().convertToFormat(QImage::Format_RGB32),
+              plain.grab().toImage().convertToFormat(QImage::Format_RGB32));
 
     // A note left on by Note Hold stays marked after its release, until Panic.
     rig.panel.checkBox("cHold").setValue(1);
-    QTest::mouseClick(key(12), Qt::LeftButton);
-    QTest::mouseClick(key(13), Qt::LeftButton);
+    key(12).click();
+    key(13).click();
     EXPECT_NE(colourOf(12), white);
     EXPECT_NE(colourOf(13), black);
     EXPECT_EQ(colourOf(14), white);
 
     // The mark follows the note number: note 60 is on the key that gives it now.
     rig.panel.textBox("tNoteOffset").setText("36");
-    EXPECT_TRUE(key(24)->markedSounding());
-    EXPECT_FALSE(key(12)->markedSounding());
+    EXPECT_TRUE(key(24).markedSounding());
+    EXPECT_FALSE(key(12).markedSounding());
     EXPECT_NE(colourOf(24), white);
 
     Panic(rig.tambrel.midi);
@@ -95,14 +99,14 @@ TEST_F(KeyboardWidgetTest, BlackKeysAreDrawnDarkWhiteKeysLightAndSoundingKeysMar
 TEST_F(KeyboardWidgetTest, KeysAndTheNoteOffsetBoxNameTheirNotes) {
     const std::pair<int, const char*> names[] = {{12, "C4 (60)"}, {13, "C#4 (61)"}, {0, "C3 (48)"}, {72, "C9 (120)"}};
     for (const auto& [offset, name] : names)
-        EXPECT_EQ(key(offset)->accessibleName().toStdString(), name);
-    EXPECT_EQ(key(24)->toolTip(), "C5 (72)\nComputer key Z");
-    EXPECT_EQ(key(0)->toolTip(), "C3 (48)");
+        EXPECT_EQ(key(offset).accessibleName().toStdString(), name);
+    EXPECT_EQ(key(24).toolTip(), "C5 (72)\nComputer key Z");
+    EXPECT_EQ(key(0).toolTip(), "C3 (48)");
     EXPECT_EQ(window.widget("tNoteOffset")->toolTip(), "The keys play C3 (48) to C9 (120)");
 
     rig.panel.textBox("tNoteOffset").setText("60");
-    EXPECT_EQ(key(12)->accessibleName(), "C5 (72)");
-    EXPECT_EQ(key(72)->toolTip(), "off the MIDI range (132)");
+    EXPECT_EQ(key(12).accessibleName(), "C5 (72)");
+    EXPECT_EQ(key(72).toolTip(), "off the MIDI range (132)");
     EXPECT_EQ(window.widget("tNoteOffset")->toolTip(),
               "The keys play C4 (60) to G9 (127); the highest 5 keys off the MIDI range");
 }
@@ -126,7 +130,7 @@ TEST_F(KeyboardWidgetTest, TheComputerKeyboardPlaysWhereverTheFocusIsButInTheNot
     tap(Qt::Key_Z);
     EXPECT_EQ(rig.take(), (Messages{{On, 60, 64}, {Off, 60, 64}}));
     EXPECT_EQ(view.inPlayBar()->geometry(), bar.translated(-7 * 16, 0));
-    EXPECT_EQ(key(12)->toolTip(), "C4 (60)\nComputer key Z");
+    EXPECT_EQ(key(12).toolTip(), "C4 (60)\nComputer key Z");
     tap(Qt::Key_Equal);
 
     // Ctrl, Alt and Meta keep their keys, Tab its move.
@@ -192,7 +196,7 @@ TEST_F(KeyboardWidgetTest, TheMenuTurnsThePlayingOffAndRemembersIt) {
     tap(Qt::Key_Z);
     EXPECT_TRUE(rig.take().empty());
     EXPECT_FALSE(view.inPlayBar()->isVisible());
-    EXPECT_EQ(key(24)->toolTip(), "C5 (72)");
+    EXPECT_EQ(key(24).toolTip(), "C5 (72)");
 }
 
 TEST_F(KeyboardWidgetTest, SlidersTellTheValueTheySendAndModeButtonsAreRadioButtons) {

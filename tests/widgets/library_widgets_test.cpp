@@ -234,10 +234,16 @@ TEST(SessionKeeper, WritesNothingBeforeAChangeAndTheSessionAsItStandsAfterOne) {
     rig.tambrel.design.OfferLastSession(last);
     SessionKeeper keeper(rig.tambrel, rig.platform, path, last);
     keeper.flush();
+    keeper.finish();
     EXPECT_EQ(ReadSessionFile(path), std::nullopt) << "the start is no change";
+    ASSERT_EQ(rig.tambrel.library.SetName(4, "Pad"), std::nullopt); // the caption and the views look again
+    keeper.flush();
+    keeper.finish();
+    EXPECT_EQ(ReadSessionFile(path), std::nullopt) << "nor is a name";
 
     rig.panel.slider("sSeqSpeed").setValue(12); // the sequencer's speed
     keeper.flush();
+    keeper.finish();
     EXPECT_EQ(ReadSessionFile(path), rig.tambrel.design.CurrentSession());
 
     rig.tambrel.design.Undo(); // back to the last session

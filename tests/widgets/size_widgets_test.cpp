@@ -15,6 +15,7 @@
 #include "window/PanelSize.h"
 #include "window/PanelStyle.h"
 #include "window/PanelWindow.h"
+#include "window/PianoKeyboard.h"
 
 namespace tambrel::testing {
 namespace {
@@ -47,9 +48,11 @@ TEST_F(SizeTest, EachSizeScalesEveryPlaceTheFontAndTheStylesMeasures) {
         for (const auto& entry : Layout()) {
             QWidget* w = window.widget(entry.name);
             if (!w) continue;
-            const QRect at100 = ToPixels(entry.place);
-            EXPECT_EQ(w->geometry(),
-                      QRect(scaled(at100.x()), scaled(at100.y()), scaled(at100.width()), scaled(at100.height())))
+            // A key lies in the keyboard, at its place in the window.
+            const bool key = entry.array == "kKey";
+            const QRect at100 = ToPixels(key ? PlaceInWindow(entry.name) : entry.place);
+            const QRect at = key ? window.keyboard()->keyRect(entry.index).translated(w->pos()) : w->geometry();
+            EXPECT_EQ(at, QRect(scaled(at100.x()), scaled(at100.y()), scaled(at100.width()), scaled(at100.height())))
                 << entry.name;
         }
         EXPECT_EQ(window.widget("cLP")->font().pixelSize(), scaled(kFontPixels));

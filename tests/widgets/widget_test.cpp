@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include "sound/ControllerMap.h"
+#include "support/Keys.h"
 #include "support/Rig.h"
 #include "support/WindowBack.h"
 #include "window/CaptionLabel.h"
@@ -203,14 +204,17 @@ TEST_F(WidgetTest, KeysTakeAnyMouseButtonAndBlackKeysLieAboveWhiteKeys) {
     keys.MouseUp = [&](int i, int b) { events.push_back("up " + std::to_string(i) + " " + std::to_string(b)); };
 
     // Where C sharp overlaps C, the black key takes the mouse.
+    PianoKeyboard* board = window.keyboard();
+    auto keyAt = [&](QPoint inWindow) { return board->keyAt(board->mapFrom(&window, inWindow)); };
     const QRect black = ToPixels(PlaceInWindow("kKey(1001)"));
-    EXPECT_EQ(window.childAt(black.left() + 2, black.top() + 5), window.widget("kKey(1001)"));
+    EXPECT_EQ(keyAt({black.left() + 2, black.top() + 5}), 1001);
     const QRect white = ToPixels(PlaceInWindow("kKey(1000)"));
-    EXPECT_EQ(window.childAt(white.left() + 2, white.bottom() - 3), window.widget("kKey(1000)"));
+    EXPECT_EQ(keyAt({white.left() + 2, white.bottom() - 3}), 1000);
 
-    QTest::mouseClick(window.widget("kKey(1000)"), Qt::RightButton);
-    QTest::mouseClick(window.widget("kKey(1001)"), Qt::MiddleButton);
-    QTest::keyClick(window.widget("kKey(1002)"), Qt::Key_Space);
+    KeyOf(window, 1000).click(Qt::RightButton);
+    KeyOf(window, 1001).click(Qt::MiddleButton);
+    board->setCurrentKey(1002);
+    QTest::keyClick(board, Qt::Key_Space);
     EXPECT_EQ(events, (std::vector<std::string>{"down 1000 2", "up 1000 2", "down 1001 4", "up 1001 4"}));
 }
 
@@ -220,23 +224,23 @@ TEST_F(WidgetTest, KeysTakeAnyMouseButtonAndBlackKeysLieAboveWhiteKeys) {
 TEST_F(WidgetTest, AKeyWhoseMouseIsTakenAwayIsReleased) {
     PanelMenu menu{window, {}};
     menu.install();
-    QWidget* key = window.widget("kKey(1000)");
+    const KeyHandle key = KeyOf(window, 1000);
     for (const int hold : {0, 1}) {
         rig.panel.checkBox("cHold").setValue(hold);
         for (const auto& taker : mouseTakers()) {
-            QTest::mousePress(key, Qt::LeftButton);
-            taker.take(key);
+            key.press();
+            taker.take(key.board);
             QCoreApplication::processEvents();
             const Messages released = hold ? Messages{{144, 48, 64}} : Messages{{144, 48, 64}, {128, 48, 64}};
             EXPECT_EQ(rig.take(), released) << taker.name << ", hold " << hold;
 
             ASSERT_TRUE(GiveBackTheKeys(window));
-            QTest::mouseRelease(key, Qt::LeftButton);
+            key.release();
             EXPECT_TRUE(rig.take().empty()) << taker.name << ", hold " << hold;
         }
     }
     rig.panel.checkBox("cHold").setValue(0);
-    QTest::mouseClick(key, Qt::LeftButton);
+    key.click();
     EXPECT_EQ(rig.take(), (Messages{{144, 48, 64}, {128, 48, 64}}));
 }
 
@@ -316,8 +320,13 @@ TEST_F(WidgetTest, ControlsHaveAccessibleNamesAndSlidersShowWhatTheySend) {
         {"Command1", "Randomize"},
         {"kEnde", "Ende"},
     };
-    for (const auto& [name, spoken] : names)
-        EXPECT_EQ(window.widget(name)->accessibleName().toStdString(), spoken) << name;
+    for (const auto& [name, spoken] : names) {
+        // The keys lie in the keyboard, each a button of its own to a screen reader.
+        const auto& row = LayoutOf(name);
+        const QString said =
+            row.array == "kKey" ? KeyOf(window, row.index).accessibleName() : window.widget(name)->accessibleName();
+        EXPECT_EQ(said.toStdString(), spoken) << name;
+    }
     const std::pair<const char*, const char*> tips[] = {
         {"sA", "A 119"},  {"sA2", "A 119"},           {"sDetune2", "Detune 64"},
         {"sFA", "A 126"}, {"sCutoff", "Cutoff 8192"}, {"sSeqSpeed", "Speed 5"},

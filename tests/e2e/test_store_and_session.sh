@@ -10,7 +10,7 @@
 #      its first Ctrl+Z, "Undo start-up: back to the last session", sets the panel as the first run
 #      left it: the Saw boxes send, then that run's whole patch.
 #
-# Usage: test_librarian.sh APP_BINARY CAPTURE_BINARY
+# Usage: test_store_and_session.sh APP_BINARY CAPTURE_BINARY
 
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 

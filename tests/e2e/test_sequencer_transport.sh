@@ -125,8 +125,8 @@ awk -v rate=48000 '
             # The master moves its position by whole ticks a cycle: between cycles the panel places
             # a step by the tempo of the master, a few frames from where whole ticks would put it.
             # This checks the phase (a step out of its grid place is thousands of frames off); how
-            # close to the frame the steps come is the sequencer benchmark's to measure, since a
-            # master's tick on a loaded machine can land a few milliseconds away.
+            # close to the frame the steps come is for the sequencer benchmark to measure, since a
+            # tick of the master on a loaded machine can land a few milliseconds away.
             if (err > 0.010 * rate) fail("note " k " is " err " frames off the grid of " grid " frames a step")
             if (err > worst) worst = err
         }

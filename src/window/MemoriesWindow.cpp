@@ -155,9 +155,7 @@ void MemoriesWindow::refresh() {
     }
 }
 
-void MemoriesWindow::open(const QWidget& panel) {
-    OpenBesidePanel(*this, panel, placed_, kGapToPanel);
-}
+void MemoriesWindow::open(const QWidget& panel) { OpenBesidePanel(*this, panel, placed_, kGapToPanel); }
 
 void MemoriesWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

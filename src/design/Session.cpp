@@ -111,24 +111,16 @@ std::optional<Session> ReadSessionFile(const std::string& path) {
 }
 
 std::optional<std::string> WriteSessionFile(const std::string& path, const Session& session) {
-    auto failed = [&](const FileProblem& p) {
-        return "Could not keep the panel's session in \"" + path + "\": could not " + p.action + " \"" + p.path +
-               "\": " + p.reason + ".";
-    };
-    std::optional<FileProblem> problem;
-    const std::string target = FollowLinks(path, problem);
-    if (problem) return failed(*problem);
-    const auto old = ReadPlainFile(target, IfMissing::Absent, 0);
-    if (old.problem) return failed(*old.problem);
-    if (old.exists && !MayWrite(target))
+    const std::string text = EncodeSession(session);
+    const auto outcome =
+        ReplaceWholeFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    if (outcome.writeProtected)
         return "The panel's session \"" + path +
                "\" was not kept: it is write-protected, and this user may not write it.";
-    const std::string text = EncodeSession(session);
-    std::optional<FileStamp> written;
-    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     // A folder that could not be flushed leaves the new file in place, which is all a session needs.
-    if (auto replaceProblem = ReplaceFile(target, bytes, old, written); replaceProblem && !replaceProblem->replaced)
-        return failed(*replaceProblem);
+    if (const auto& p = outcome.problem; p && !p->replaced)
+        return "Could not keep the panel's session in \"" + path + "\": could not " + p->action + " \"" + p->path +
+               "\": " + p->reason + ".";
     return std::nullopt;
 }
 

@@ -120,23 +120,15 @@ PatchRead ReadPatchFile(const std::string& path) {
 }
 
 std::optional<std::string> WritePatchFile(const std::string& path, const Patch& patch) {
-    auto failed = [&](const FileProblem& p) {
-        return "Could not write the patch file \"" + path + "\": could not " + p.action + " \"" + p.path +
-               "\": " + p.reason + ".";
-    };
-    std::optional<FileProblem> problem;
-    const std::string target = FollowLinks(path, problem);
-    if (problem) return failed(*problem);
-    const auto old = ReadPlainFile(target, IfMissing::Absent, 0);
-    if (old.problem) return failed(*old.problem);
-    if (old.exists && !MayWrite(target))
+    const std::string text = EncodePatch(patch);
+    const auto outcome =
+        ReplaceWholeFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    if (outcome.writeProtected)
         return "The patch file \"" + path +
                "\" was not written: it is write-protected, and this user may not write it.";
-    const std::string text = EncodePatch(patch);
-    std::optional<FileStamp> written;
-    const auto replaceProblem =
-        ReplaceFile(target, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), old, written);
-    if (replaceProblem) return failed(*replaceProblem);
+    if (const auto& p = outcome.problem)
+        return "Could not write the patch file \"" + path + "\": could not " + p->action + " \"" + p->path +
+               "\": " + p->reason + ".";
     return std::nullopt;
 }
 

@@ -291,4 +291,15 @@ std::optional<FileProblem> ReplaceFile(const std::string& target, std::span<cons
     return std::nullopt;
 }
 
+WholeFileWrite ReplaceWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    std::optional<FileProblem> problem;
+    const std::string target = FollowLinks(path, problem);
+    if (problem) return {problem, false};
+    const auto old = ReadPlainFile(target, IfMissing::Absent, 0);
+    if (old.problem) return {old.problem, false};
+    if (old.exists && !MayWrite(target)) return {std::nullopt, true};
+    std::optional<FileStamp> written;
+    return {ReplaceFile(target, bytes, old, written), false};
+}
+
 } // namespace tambrel

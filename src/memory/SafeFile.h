@@ -104,4 +104,14 @@ DiskCalls& ReplacementDiskCalls();
 std::optional<FileProblem> ReplaceFile(const std::string& target, std::span<const std::uint8_t> bytes,
                                        const FileContents& old, std::optional<FileStamp>& written);
 
+// How replacing a small file of the panel's own as a whole went (a patch file, the session).
+struct WholeFileWrite {
+    std::optional<FileProblem> problem; // `replaced` set: the file is new, its folder was not flushed
+    bool writeProtected = false;        // the file exists and this user may not write it: left as it is
+};
+
+// Puts `bytes` in place of the file `path` names, its links followed, as ReplaceFile does; a file
+// its owner made read-only is left as it is.
+WholeFileWrite ReplaceWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
 } // namespace tambrel

@@ -116,7 +116,9 @@ void ExpectLockedOscillatorUnheard(const DesignRig& rig, const std::string& fram
         if (OutermostGroupOf(std::string(row.control)) != frame) continue;
         const ShortMessage kept = MessageFor(rig.panel, row);
         for (const auto& sent : rig.port.messages())
-            if (sent.status == kept.status && sent.byte1 == kept.byte1) EXPECT_EQ(sent, kept) << row.control;
+            if (sent.status == kept.status && sent.byte1 == kept.byte1) {
+                EXPECT_EQ(sent, kept) << row.control;
+            }
     }
 }
 

@@ -125,7 +125,9 @@ TEST(TransportGrid, AStopOrARelocationDropsTheStepsHandedOverBeforeItAndEndsTheN
         grid.written(End(1), end.offset);
         EXPECT_EQ(grid.place(Start(2, 2, 0), 0).kind, Kind::Drop) << c.what;
         // What the sender hands over once it saw the jump goes on the grid again.
-        if (c.after.rolling && c.after.bbt) EXPECT_NE(grid.place(Start(2001, 2, 1), 0).kind, Kind::Drop) << c.what;
+        if (c.after.rolling && c.after.bbt) {
+            EXPECT_NE(grid.place(Start(2001, 2, 1), 0).kind, Kind::Drop) << c.what;
+        }
     }
 }
 
@@ -184,7 +186,7 @@ struct FakeTransport {
         TransportCycle cycle = Rolling(bpm, 0, beats);
         cycle.rolling = rolling;
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
-        state = TransportState{cycle, ns, state ? state->epoch : 0};
+        state = TransportState{cycle, ns}; // one epoch: the fake never relocates
     }
     TransportFollower follower{[this] { return state; }};
 };

@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QToolTip>
@@ -200,12 +201,16 @@ void PianoKeyboard::paintFocus(QPainter& painter, const QRect& at) const {
     painter.drawRect(at.adjusted(inset, inset, -inset, -inset));
 }
 
-void PianoKeyboard::paintEvent(QPaintEvent*) {
+void PianoKeyboard::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    // White keys first: the black ones lie above them.
+    // Only the keys under the region asked for: a note that begins or ends repaints its key and
+    // the neighbours that overlap it, not the 74 keys. Each key draws within its own place, so
+    // the keys left out leave nothing in the region. White keys first: the black ones lie above
+    // them.
+    const QRegion& region = event->region();
     for (const bool black : {false, true})
         for (const auto& key : keys_)
-            if (key.black == black) paintKey(painter, key);
+            if (key.black == black && region.intersects(key.at)) paintKey(painter, key);
 }
 
 void PianoKeyboard::mousePressEvent(QMouseEvent* event) {

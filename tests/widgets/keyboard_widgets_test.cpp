@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +24,7 @@
 #include "window/Messages.h"
 #include "window/MonitorWindow.h"
 #include "window/PanelMenu.h"
+#include "window/PanelSize.h"
 #include "window/PanelWindow.h"
 #include "window/WindowPlace.h"
 
@@ -94,6 +97,56 @@ TEST_F(KeyboardWidgetTest, BlackKeysAreDrawnDarkWhiteKeysLightAndSoundingKeysMar
     Panic(rig.tambrel.midi);
     EXPECT_EQ(colourOf(24), white);
     EXPECT_EQ(colourOf(25), black);
+}
+
+// A note that begins or ends, and the frame that the keys of the keyboard move, repaint only the
+// keys they change: what the screen shows then must be what a whole repaint draws, for white keys
+// under black ones, black keys over white ones, the ends and the rest key, at 100 and 150 %.
+TEST_F(KeyboardWidgetTest, APartialRepaintShowsWhatAWholeRepaintDraws) {
+    PanelSize size(window, 100);
+    const auto back = qScopeGuard([&] { size.setSize(100); });
+    PianoKeyboard* board = window.keyboard();
+    auto expectScreenIsWhole = [&](const char* what, int index) {
+        QCoreApplication::processEvents(); // the repaint that the change asked for
+        const QImage shown = window.screen()
+                                 ->grabWindow(window.winId())
+                                 .toImage()
+                                 .copy(board->geometry())
+                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage whole = board->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), whole.size());
+        // The gap between the piano keys and the rest key is the window's.
+        for (const QRect& part : board->mask())
+            EXPECT_EQ(shown.copy(part), whole.copy(part)) << what << ' ' << index << " at " << size.size() << " %";
+    };
+    const int keys[] = {kLowestKeyIndex,     kLowestKeyIndex + 1,  kLowestKeyIndex + 2, kLowestKeyIndex + 4,
+                        kLowestKeyIndex + 5, kLowestKeyIndex + 72, kRestKeyIndex};
+    for (const int percent : {100, 150}) {
+        size.setSize(percent);
+        QCoreApplication::processEvents();
+        for (const int index : keys) {
+            KeyOf(window, index).press();
+            expectScreenIsWhole("pressed", index);
+            KeyOf(window, index).release();
+            expectScreenIsWhole("released", index);
+        }
+        // A step's notes: one ends as the next begins, far apart.
+        rig.tambrel.midi.MidiSend(On, 60, 100);
+        expectScreenIsWhole("note on", 60);
+        rig.tambrel.midi.MidiSend(Off, 60, 100);
+        rig.tambrel.midi.MidiSend(On, 83, 100);
+        expectScreenIsWhole("next note", 83);
+        rig.tambrel.midi.MidiSend(Off, 83, 100);
+        expectScreenIsWhole("note off", 83);
+        // The frame of the key the arrows move among.
+        board->setFocus();
+        for (const Qt::Key k : {Qt::Key_Home, Qt::Key_Right, Qt::Key_Right, Qt::Key_End, Qt::Key_Left}) {
+            QTest::keyClick(board, k);
+            expectScreenIsWhole("frame moved", board->currentKey());
+        }
+        window.widget("kEnde")->setFocus();
+        expectScreenIsWhole("focus left", board->currentKey());
+    }
 }
 
 TEST_F(KeyboardWidgetTest, KeysAndTheNoteOffsetBoxNameTheirNotes) {

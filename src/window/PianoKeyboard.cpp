@@ -60,6 +60,7 @@ void PianoKeyboard::placeAll() {
         key.at.translate(-all.topLeft());
         keysOnly += key.at;
     }
+    pictures_.clear(); // the keys' sizes and lines go with the scale
     setGeometry(all);
     // The gap between the piano keys and the rest key is the window's: a click there is on its
     // background.
@@ -166,8 +167,29 @@ bool PianoKeyboard::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void PianoKeyboard::paintKey(QPainter& painter, const Key& key) const {
+const QPixmap& PianoKeyboard::picture(const Key& key) {
     const bool focused = hasFocus() && &key == &keys_[static_cast<std::size_t>(current_)];
+    const bool rest = key.index == kRestKeyIndex;
+    const bool pressed = isDown(key.index) || (!rest && markedSounding(key.index));
+    // The rest key is drawn by the style, which shows an inactive window's buttons otherwise.
+    const bool active = rest && isActiveWindow();
+    const quint64 look = quint64(key.at.width()) | quint64(key.at.height()) << 16 | quint64(key.black) << 32 |
+                         quint64(rest) << 33 | quint64(pressed) << 34 | quint64(focused) << 35 | quint64(active) << 36;
+    auto found = pictures_.constFind(look);
+    if (found == pictures_.constEnd()) {
+        const qreal ratio = devicePixelRatioF();
+        QPixmap drawn(key.at.size() * ratio);
+        drawn.setDevicePixelRatio(ratio);
+        QPainter painter(&drawn);
+        painter.translate(-key.at.topLeft());
+        paintKey(painter, key, pressed, focused);
+        painter.end();
+        found = pictures_.insert(look, drawn);
+    }
+    return *found;
+}
+
+void PianoKeyboard::paintKey(QPainter& painter, const Key& key, bool pressed, bool focused) const {
     if (key.index == kRestKeyIndex) {
         // The rest key keeps the look of a plain button.
         // Where its rounded corners leave room, the window's background shows.
@@ -177,13 +199,12 @@ void PianoKeyboard::paintKey(QPainter& painter, const Key& key) const {
         option.rect = key.at;
         option.text = QString::fromLatin1(kRestKeyCaption);
         option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
-        option.state |= isDown(key.index) ? QStyle::State_Sunken : QStyle::State_Raised;
+        option.state |= pressed ? QStyle::State_Sunken : QStyle::State_Raised;
         style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
         if (focused) paintFocus(painter, key.at);
         return;
     }
     const KeyColours& colours = key.black ? kBlack : kWhite;
-    const bool pressed = isDown(key.index) || markedSounding(key.index);
     painter.fillRect(key.at, pressed ? colours.sounding : colours.face);
     const double scale = PanelScale(*this);
     const int line = std::max(1, static_cast<int>(std::lround(scale)));
@@ -210,7 +231,21 @@ void PianoKeyboard::paintEvent(QPaintEvent* event) {
     const QRegion& region = event->region();
     for (const bool black : {false, true})
         for (const auto& key : keys_)
-            if (key.black == black && region.intersects(key.at)) paintKey(painter, key);
+            if (key.black == black && region.intersects(key.at)) painter.drawPixmap(key.at.topLeft(), picture(key));
+}
+
+void PianoKeyboard::changeEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::EnabledChange:
+        pictures_.clear();
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(event);
 }
 
 void PianoKeyboard::mousePressEvent(QMouseEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -67,6 +69,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -87,7 +90,11 @@ private:
     };
     void release(Qt::MouseButton button);
     void releaseAll();
-    void paintKey(QPainter& painter, const Key& key) const;
+    // The key as it looks now, drawn once for each look (its size and kind, pressed or not, framed
+    // or not) and shown again from that picture: a step's notes then cost the keyboard a few
+    // copies of pictures rather than the drawing of its keys.
+    const QPixmap& picture(const Key& key);
+    void paintKey(QPainter& painter, const Key& key, bool pressed, bool focused) const;
     // The frame of the key the keys of the keyboard move among, while the keyboard has the focus.
     void paintFocus(QPainter& painter, const QRect& at) const;
     void tellFocus() const;
@@ -96,8 +103,9 @@ private:
     std::vector<Key> keys_;
     std::function<bool(int)> sounding_;
     Qt::MouseButtons held_;
-    int pressed_ = -1; // the key the mouse holds
-    int current_ = 0;  // the slot of the key the keys of the keyboard move among
+    int pressed_ = -1;                 // the key the mouse holds
+    int current_ = 0;                  // the slot of the key the keys of the keyboard move among
+    QHash<quint64, QPixmap> pictures_; // by look; dropped when the size, style or palette changes
 };
 
 } // namespace tambrel

@@ -100,8 +100,9 @@ TEST_F(KeyboardWidgetTest, BlackKeysAreDrawnDarkWhiteKeysLightAndSoundingKeysMar
 }
 
 // A note that begins or ends, and the frame that the keys of the keyboard move, repaint only the
-// keys they change: what the screen shows then must be what a whole repaint draws, for white keys
-// under black ones, black keys over white ones, the ends and the rest key, at 100 and 150 %.
+// keys they change, each from a picture of its look: what the screen shows then must be what a
+// whole repaint draws, for white keys under black ones, black keys over white ones, the ends and
+// the rest key, at 100 and 150 %.
 TEST_F(KeyboardWidgetTest, APartialRepaintShowsWhatAWholeRepaintDraws) {
     PanelSize size(window, 100);
     const auto back = qScopeGuard([&] { size.setSize(100); });
@@ -144,8 +145,11 @@ TEST_F(KeyboardWidgetTest, APartialRepaintShowsWhatAWholeRepaintDraws) {
             QTest::keyClick(board, k);
             expectScreenIsWhole("frame moved", board->currentKey());
         }
+        // Each look is a picture of its own: the frame goes when the focus does.
+        const QImage framed = KeyOf(window, board->currentKey()).grab();
         window.widget("kEnde")->setFocus();
         expectScreenIsWhole("focus left", board->currentKey());
+        EXPECT_NE(KeyOf(window, board->currentKey()).grab(), framed);
     }
 }
 

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # How quiet the panel is when nobody plays it, and what the sequencer costs while it runs: CPU time
-# (of every thread, of the window's thread alone, and of the X server that draws what it asks for)
-# and how often the threads wake, for the panel idle, for the panel in "Run" (at the speed it
-# starts with and at the top speed, first with no step learned, so only the steps' timing and their
-# step display show, then with eight notes learned, whose keys show pressed while they sound), and
-# for the floor (a bare Qt window with a MIDI output); each on a private X display, sending through
-# a private JACK server (dummy driver) to the capture client of the end-to-end tests.
-# It prints figures and asserts nothing.
+# (of every thread, of the window's thread and its X connection's, and of the X server that draws
+# what it asks for)
+# and how often the threads wake, for the panel idle, for the panel in "Run" at the speeds 1, 5, 10
+# and 20 (first with no step learned, so only the steps' timing and their step display show, then
+# with eight notes learned, whose keys show pressed while they sound), and for the floor (a bare Qt
+# window with a MIDI output); each on a private X display, sending through a private JACK server
+# (dummy driver) to the capture client of the end-to-end tests. For each run it also prints what the
+# run costs over the panel idle: the whole panel and the X server (which swings with the JACK
+# client's cycle thread, busy 375 times a second whatever the panel does, by a tenth of a point from
+# one minute to the next), and the window's thread, its X connection's and the X server. The pointer rests on the window's bare edge while the figures are taken, so that no tip
+# shows and nothing is hovered. It prints figures and asserts nothing.
 #
 # Usage: bench/idle.sh [BUILD_DIR [CPU_SECONDS [WAKE_SECONDS]]]
 #   BUILD_DIR     holds bin/tambrel, bin/tambrel_bare_window and bin/tambrel_jack_capture
@@ -33,11 +37,16 @@ _idle_cpu_ns() {
     echo "$sum"
 }
 
-# Nanoseconds on a CPU of the main thread (the window's) of PID.
+# Nanoseconds on a CPU of the main thread (the window's) of PID and of its X connection's thread,
+# which reads what the X server answers.
 _idle_main_ns() {
-    local ns
-    read -r ns _ <"/proc/$1/task/$1/schedstat"
-    echo "$ns"
+    local f sum ns
+    read -r sum _ <"/proc/$1/task/$1/schedstat"
+    for f in /proc/"$1"/task/*; do
+        [[ $(cat "$f/comm" 2>/dev/null) == QXcbEventQueue ]] || continue
+        read -r ns _ <"$f/schedstat" 2>/dev/null && sum=$((sum + ns))
+    done
+    echo "$sum"
 }
 
 # utime + stime of the whole process, in clock ticks.
@@ -65,7 +74,13 @@ _idle_wakes() {
     fi
 }
 
-# _idle_measure NAME PID: prints the figures of PID over the two windows.
+# The idle panel's CPU, in nanoseconds a second: of the panel and the X server, and of the
+# window's thread and the X server; what a run costs over idle is measured against them.
+IDLE_BASE_ALL=""
+IDLE_BASE_MAIN=""
+
+# _idle_measure NAME PID: prints the figures of PID over the two windows; the first measured is
+# the idle panel's.
 _idle_measure() {
     local name=$1 pid=$2 ns0 ns1 t0 t1 m0 m1 a0 a1 w0 w1 x0 x1
     sleep 2 # past start-up
@@ -83,41 +98,66 @@ _idle_measure() {
     sleep "$wake_seconds"
     m1=$(_idle_wakes "$pid" "$pid")
     a1=$(_idle_wakes "$pid" all)
+    local all=$(((ns1 - ns0 + x1 - x0) / cpu_seconds)) main=$(((w1 - w0 + x1 - x0) / cpu_seconds))
     awk -v name="$name" -v ns=$((ns1 - ns0)) -v xns=$((x1 - x0)) -v mainns=$((w1 - w0)) -v ticks=$((t1 - t0)) -v hz="$ticks_per_second" \
-        -v s="$cpu_seconds" -v w="$wake_seconds" -v main=$((m1 - m0)) -v all=$((a1 - a0)) -v threads="$(ls /proc/"$pid"/task | wc -l)" 'BEGIN {
-        printf "%-12s CPU %.3f %% of a core (schedstat), %.2f %% (utime+stime), main thread %.3f %%, X server %.3f %%, main thread and X server %.3f %%   wake-ups/s: main thread %.1f, all %d threads %.1f\n",
+        -v s="$cpu_seconds" -v w="$wake_seconds" -v main=$((m1 - m0)) -v all=$((a1 - a0)) -v threads="$(ls /proc/"$pid"/task | wc -l)" \
+        -v all_s="$all" -v main_s="$main" -v base_all="$IDLE_BASE_ALL" -v base_main="$IDLE_BASE_MAIN" 'BEGIN {
+        printf "%-12s CPU %.3f %% of a core (schedstat), %.2f %% (utime+stime), window and X connection threads %.3f %%, X server %.3f %%, those and X server %.3f %%   wake-ups/s: main thread %.1f, all %d threads %.1f\n",
             name, 100 * ns / 1e9 / s, 100 * ticks / hz / s, 100 * mainns / 1e9 / s, 100 * xns / 1e9 / s, 100 * (mainns + xns) / 1e9 / s, main / w, threads, all / w
+        if (base_all != "")
+            printf "%-12s over idle: panel and X server %+.3f points of a core, window and X connection threads and X server %+.3f\n",
+                "", 100 * (all_s - base_all) / 1e9, 100 * (main_s - base_main) / 1e9
     }'
+    if [[ -z $IDLE_BASE_ALL ]]; then
+        IDLE_BASE_ALL=$all
+        IDLE_BASE_MAIN=$main
+    fi
+}
+
+# Where the pointer rests while figures are taken: the window's bare top edge, above the groups.
+_idle_rest_pointer() { xdotool mousemove --window "$E2E_WIN" 372 3; }
+
+# _idle_set_speed SPEED: the speed slider's thumb to SPEED (0 to 20). The slider has the focus:
+# Home is 0, each Right one more.
+_idle_set_speed() {
+    local keys=(Home) i
+    for ((i = 0; i < $1; i++)); do keys+=(Right); done
+    xdotool key --delay 20 "${keys[@]}"
+}
+
+# _idle_measure_speeds PREFIX: "Run" at each speed measured.
+_idle_measure_speeds() {
+    local speed
+    for speed in 1 5 10 20; do
+        _idle_rest_pointer
+        _idle_set_speed "$speed"
+        _idle_measure "$1 $speed" "$E2E_APP_PID"
+    done
 }
 
 e2e_run_start
 echo "Idle for ${cpu_seconds} s (CPU) and ${wake_seconds} s (wake-ups), JACK dummy driver at $E2E_JACK_PERIOD frames, 48000 Hz"
+_idle_rest_pointer
 _idle_measure panel "$E2E_APP_PID"
-# "Run" at the speed the panel starts with (5: a step every 430 ms), then at the top speed (20: every
-# 150 ms; the speed slider's thumb takes the focus and End moves it), then back to "Idle". The
-# places are the option buttons' and the thumb's in the window.
+# "Run" at each speed (a click on the speed slider gives it the focus; the keys set its value), then
+# back to "Idle". The places are the option buttons' and the slider's in the window.
 e2e_click 262 310
-_idle_measure "running 5" "$E2E_APP_PID"
 e2e_click 402 312
-xdotool key End
-_idle_measure "running 20" "$E2E_APP_PID"
+_idle_measure_speeds running
 e2e_click 206 310
 # Eight notes learned (the white keys from the third C up; "Learn" ends by itself after the eighth),
-# then "Run" at the top speed (a click on the slider's right end gives it the focus) and at 5 again
-# (Home is 0, then five steps of the arrow).
+# then "Run" at each speed again.
 e2e_click 142 310
 for x in 135 151 167 183 199 215 231 247; do e2e_click "$x" 394; done
 e2e_click 262 310
-e2e_click 476 312
-xdotool key End
-_idle_measure "notes 20" "$E2E_APP_PID"
-xdotool key Home Right Right Right Right Right
-_idle_measure "notes 5" "$E2E_APP_PID"
+e2e_click 402 312
+_idle_measure_speeds notes
 e2e_click 206 310
 _e2e_stop "$E2E_APP_PID" TERM 50
 E2E_APP_PID=""
 
-# The floor, on the same display and JACK server.
+# The floor, on the same display and JACK server; it is no run of the panel's.
+IDLE_BASE_ALL=""
 "$build/bin/tambrel_bare_window" </dev/null >"$E2E_RUN_DIR/floor.log" 2>&1 &
 floor=$!
 _e2e_register_pid "$floor"

@@ -110,6 +110,12 @@ int main(int argc, char** argv) {
     InputPort inputPort(inputSystems, &IsOwnPort);
     inputPort.choose(early.input ? OutputChoice::FromText(*early.input) : RememberedInput());
 
+    // The window repaints small parts of itself often: a step's label and keys, many times a second
+    // while the sequencer runs. Through the X server's shared memory, each such repaint first waits
+    // for the server to answer that it has read the last one from there, a round trip that wakes
+    // the window's thread and the X connection's once more a step; sent along with its pixels, a
+    // few kilobytes, it waits for nothing. A user who set the toolkit's choice keeps it.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     // The size chosen last, as far as the screen has room for it.
     const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry().size()

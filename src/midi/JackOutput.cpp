@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "midi/InputReceiver.h"
+#include "midi/QueueRoom.h"
 
 namespace tambrel {
 
@@ -55,7 +56,7 @@ struct JackOutput::Thru final : InputReceiver::ThruSink {
         std::uint32_t frame;
         InputMessage message;
     };
-    std::array<Entry, kThruPerCycle> entries;
+    QueueRoom<Entry> entries{kThruPerCycle};
     std::size_t count = 0;
     std::size_t written = 0; // of these, the ones already written into the output
     std::uint32_t frame = 0; // the frame of the event being read

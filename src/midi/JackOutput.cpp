@@ -120,8 +120,10 @@ bool JackOutput::activate() {
     jack_client_t* client = connection_.client();
     port_ = jack_port_register(client, kPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     if (!port_) return false;
-    // The process callback does not run yet: the queue is the sender's alone.
-    jack_ringbuffer_reset(queue_->ring);
+    // The process callback does not run yet: the queue is the sender's alone. What is left in it
+    // is passed over rather than cleared: clearing writes the whole ring, and so the memory of a
+    // queue sized for a burst would be held from the start.
+    jack_ringbuffer_read_advance(queue_->ring, jack_ringbuffer_read_space(queue_->ring));
     queue_->waiting.clear();
     client_ = client;
     sent_ = 0;

@@ -97,11 +97,11 @@ struct JackOutput::Thru final : InputReceiver::ThruSink {
                 jack_midi_event_write(buffer, entry.frame, entry.message.bytes.data(), entry.message.length) == 0;
         }
     }
-
 };
 
 JackOutput::JackOutput(std::string clientName)
-    : connection_(std::move(clientName)), queue_(std::make_unique<Queue>()), thru_(std::make_unique<Thru>(clockSteps_)) {}
+    : connection_(std::move(clientName)), queue_(std::make_unique<Queue>()),
+      thru_(std::make_unique<Thru>(clockSteps_)) {}
 
 JackOutput::~JackOutput() {
     closeInput();

@@ -31,8 +31,8 @@ struct FollowedStep {
 
 // What the sequencer decided the next step of a followed clock plays, ahead of its moment.
 struct StepPlanned {
-    std::int64_t position = 0;         // whole steps since the song's start
-    std::optional<std::int16_t> note;  // none: a rest
+    std::int64_t position = 0;        // whole steps since the song's start
+    std::optional<std::int16_t> note; // none: a rest
     int stepsPerBeat = kStepsPerBeatAtFirst;
     friend bool operator==(const StepPlanned&, const StepPlanned&) = default;
 };

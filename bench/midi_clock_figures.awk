@@ -15,6 +15,7 @@ function spread(name, values, n, unit,    i, j, t, sorted, beyond) {
 function abs(x) { return x < 0 ? -x : x }
 $1 == "decoy" && $3 == "FA" { started = 1; clocks = 0; next }
 $1 == "decoy" && $3 == "F8" { if (started) tick[clocks++] = $2; next }
+$1 == "decoy" && $3 == "FC" { if (started && stop == "") stop = $2; next }
 $1 == "decoy" { next }
 started && $1 == "capture" && $3 == "90" { on[++ons] = $2; onNote[ons] = $4; next }
 started && $1 == "capture" && $3 == "80" { for (k = ons; k >= 1; k--) if (onNote[k] == $4 && !(k in off)) { off[k] = $2; break } }
@@ -27,9 +28,12 @@ END {
         for (j = 0; j < clocks; j += 12) if (tick[j] <= on[k]) c = j
         if (c >= 0) { offsets[++no] = (on[k] - tick[c]) * ms; if (offsets[no] > latest) latest = offsets[no] }
         if (k > 1) periods[++np] = abs((on[k] - on[k - 1]) * ms - step_ms)
-        if (k in off) lengths[++nl] = abs((off[k] - on[k]) * ms - note_ms)
+        # A note that the Stop ended at its frame is not a length.
+        if ((k in off) && off[k] == stop && (off[k] - on[k]) * ms < note_ms) stopped++
+        else if (k in off) lengths[++nl] = abs((off[k] - on[k]) * ms - note_ms)
     }
     spread("Note On after its clock's frame", offsets, no, "ms")
     spread("|period - " step_ms "|", periods, np, "ms")
     spread("|note length - " note_ms "|", lengths, nl, "ms")
+    if (stopped) printf "  (%d note ended by the Stop at its frame, left out)\n", stopped
 }

@@ -1,9 +1,12 @@
 // The floor for the panel's start-up: a bare Qt window of the panel's size with a MIDI output,
 // as small as a program with the same toolkit and MIDI library can be. It connects to the MIDI
 // system first (the usual one, then JACK, as the panel does) and then shows its window. With
-// --text it shows a line of text too: what drawing any text costs (fonts, shaping).
+// --text it shows a line of text too: what drawing any text costs (fonts, shaping). With --steps MS
+// a small label counts 1 to 8 over and over, a number every MS milliseconds: what the toolkit
+// and the X server take for the least a sequencer's step shows, one small repaint.
 #include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QWidget>
 
 #include <rtmidi/RtMidi.h>
@@ -42,8 +45,20 @@ int main(int argc, char** argv) {
     QWidget window;
     window.setWindowTitle("Bare window");
     window.setFixedSize(745, 446);
-    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--text"))
+    const QString option = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (option == QLatin1String("--text"))
         (new QLabel(QStringLiteral("Oscillator #1 VCA Envelope"), &window))->move(8, 8);
+    QTimer steps;
+    if (option == QLatin1String("--steps") && argc > 2) {
+        auto* step = new QLabel(QStringLiteral("1"), &window);
+        step->setGeometry(336, 304, 17, 17);
+        step->setFixedSize(17, 17);
+        step->setAutoFillBackground(true);
+        steps.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&steps, &QTimer::timeout, step,
+                         [step] { step->setText(QString::number(step->text().toInt() % 8 + 1)); });
+        steps.start(QString::fromLocal8Bit(argv[2]).toInt());
+    }
     window.show();
     return QApplication::exec();
 }

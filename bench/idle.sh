@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # How quiet the panel is when nobody plays it, and what the sequencer costs while it runs: CPU time
 # (of every thread, of the window's thread and its X connection's, and of the X server that draws
-# what it asks for)
-# and how often the threads wake, for the panel idle, for the panel in "Run" at the speeds 1, 5, 10
-# and 20 (first with no step learned, so only the steps' timing and their step display show, then
-# with eight notes learned, whose keys show pressed while they sound), and for the floor (a bare Qt
-# window with a MIDI output); each on a private X display, sending through a private JACK server
-# (dummy driver) to the capture client of the end-to-end tests. For each run it also prints what the
-# run costs over the panel idle: the whole panel and the X server (which swings with the JACK
-# client's cycle thread, busy 375 times a second whatever the panel does, by a tenth of a point from
-# one minute to the next), and the window's thread, its X connection's and the X server. The pointer rests on the window's bare edge while the figures are taken, so that no tip
-# shows and nothing is hovered. It prints figures and asserts nothing.
+# what it asks for) and how often the threads wake, for the panel idle, for the panel in "Run" at
+# the speeds 1, 5, 10 and 20 (first with no step learned, so only the steps' timing and their step
+# display show, then with eight notes learned, whose keys show pressed while they sound), and for
+# the floor (a bare Qt window with a MIDI output, idle, and with a small label that changes every
+# 150 ms as the step's does at speed 20, through the X server's shared memory and without); each on
+# a private X display, sending through a private JACK server (dummy driver) to the capture client
+# of the end-to-end tests. For each run it also prints what the run costs over the panel idle: the
+# whole panel and the X server (which swings with the JACK client's cycle thread, busy 375 times a
+# second whatever the panel does, by a tenth of a point from one minute to the next), and the
+# window's thread, its X connection's and the X server. The pointer rests on the window's bare
+# edge while the figures are taken, so that no tip shows and nothing is hovered. It prints figures
+# and asserts nothing.
 #
 # Usage: bench/idle.sh [BUILD_DIR [CPU_SECONDS [WAKE_SECONDS]]]
 #   BUILD_DIR     holds bin/tambrel, bin/tambrel_bare_window and bin/tambrel_jack_capture
@@ -165,5 +167,20 @@ E2E_WINDOW_TITLE="Bare window"
 _e2e_poll 200 "$floor" _e2e_find_window || e2e_fail "the bare window did not appear"
 _idle_measure floor "$floor"
 _e2e_stop "$floor" TERM 50
+# The floor of a step: the bare window with a small label that changes every 150 ms, as the step
+# label does at speed 20, through the X server's shared memory (the toolkit's default) and without.
+for shm in with without; do
+    if [[ $shm == with ]]; then
+        "$build/bin/tambrel_bare_window" --steps 150 </dev/null >"$E2E_RUN_DIR/floor.log" 2>&1 &
+    else
+        QT_XCB_NO_MITSHM=1 "$build/bin/tambrel_bare_window" --steps 150 </dev/null >"$E2E_RUN_DIR/floor.log" 2>&1 &
+    fi
+    floor=$!
+    _e2e_register_pid "$floor"
+    _e2e_poll 200 "$floor" _e2e_find_window || e2e_fail "the bare window did not appear"
+    echo "floor of a step every 150 ms, $shm shared memory:"
+    _idle_measure "floor 150" "$floor"
+    _e2e_stop "$floor" TERM 50
+done
 e2e_run_finish
 exit 0

@@ -128,6 +128,8 @@ QWidget* PanelWindow::create(const LayoutRow& entry, QWidget* parent) {
         auto* w = new CaptionLabel(Q(entry.caption), parent);
         w->setTextFormat(Qt::PlainText);
         w->setAutoFillBackground(true);
+        // Its pictures cover it whole, background and all: nothing need be drawn under them.
+        w->setAttribute(Qt::WA_OpaquePaintEvent);
         views_.push_back(model.observe([w, &model] { w->setText(Q(model.Caption())); }));
         return w;
     }

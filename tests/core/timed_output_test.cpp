@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -125,29 +126,27 @@ TEST(TimedSender, ANoteSentAtOnceSettlesTheWaitingNoteOffOfItsNote) {
         std::lock_guard lock(wire.mutex);
         wire.written.push_back(m);
     });
-    const auto now = MidiClock::now();
-    constexpr auto atOnce = MidiClock::time_point::min();
+    // Each message is due this long after the case begins; none: at once.
+    using In = std::optional<std::chrono::milliseconds>;
     struct Case {
         const char* what;
-        std::vector<std::pair<std::uint32_t, MidiClock::time_point>> sends;
+        std::vector<std::pair<std::uint32_t, In>> sends;
         std::vector<std::uint32_t> atOnce, later;
     };
     const Case cases[] = {
         {"the user plays the step's note during its hold; another note's Note Off keeps its time",
-         {{PackedNoteOn(60), atOnce},
-          {PackedNoteOff(60), now + 60ms},
-          {PackedNoteOff(62), now + 30ms},
-          {PackedNoteOn(60), atOnce}},
+         {{PackedNoteOn(60), {}}, {PackedNoteOff(60), 60ms}, {PackedNoteOff(62), 30ms}, {PackedNoteOn(60), {}}},
          {PackedNoteOn(60), PackedNoteOff(60), PackedNoteOn(60)},
          {PackedNoteOff(62)}},
         {"a Note Off sent at once drops the one that waits",
-         {{PackedNoteOff(60), now + 60ms}, {PackedNoteOff(60), atOnce}},
+         {{PackedNoteOff(60), 60ms}, {PackedNoteOff(60), {}}},
          {PackedNoteOff(60)},
          {}},
     };
     for (const auto& c : cases) {
-        for (const auto& [message, due] : c.sends)
-            sender.send(message, due);
+        const auto start = MidiClock::now();
+        for (const auto& [message, in] : c.sends)
+            sender.send(message, in ? start + *in : MidiClock::time_point::min());
         EXPECT_EQ(wire.take(), c.atOnce) << c.what;
         sender.finish();
         EXPECT_EQ(wire.take(), c.later) << c.what;

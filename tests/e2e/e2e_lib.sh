@@ -520,6 +520,77 @@ e2e_whole_patch() {
     done
 }
 
+# The sequencer's controls, in window pixels: a white key with w white keys below it is clicked at
+# x = 23 + 16 w, below the black keys; the rest key right of them; the mode's option buttons on
+# their circle.
+E2E_KEY_Y=394
+E2E_LEARN=(142 310)
+E2E_IDLE=(206 310)
+E2E_RUN=(262 310)
+
+# e2e_key_x OFFSET|rest: the x of the key of that offset from the lowest key, or of the rest key.
+e2e_key_x() {
+    case $1 in
+    rest) echo 716 ;;
+    *) local o=$1 pc=$(($1 % 12)) w
+       local below=(0 1 1 2 2 3 4 4 5 5 6 6)
+       w=$((o / 12 * 7 + ${below[$pc]}))
+       echo $((23 + 16 * w)) ;;
+    esac
+}
+
+# e2e_sequencer_setup APP CAPTURE: e2e_setup for a sequencer scenario, whose runs start from a bank
+# whose slot 0 is the window's initial panel, so that start-up sends nothing and the panel stands
+# in the window's initial states.
+e2e_sequencer_setup() {
+    e2e_setup "$@"
+    E2E_BANK_FILE=$(e2e_fresh_panel_bank)
+}
+
+# e2e_learn_example: "Learn", then the keys of offsets 12, 14, rest, 0, 24, 12, 7, 72: with Note
+# Offset 48 the steps play 60, 62, rest, 48, 72, 60, 55, 120, and "Idle" is selected again.
+e2e_learn_example() {
+    local o
+    e2e_click "${E2E_LEARN[@]}"
+    for o in 12 14 rest 0 24 12 7 72; do
+        e2e_click "$(e2e_key_x "$o")" "$E2E_KEY_Y"
+    done
+    sleep 0.3
+}
+
+# e2e_start_transport_master TEMPO: jackd2's jack_transport as the timebase master of this run's
+# server at TEMPO beats a minute, stopped at the song's start; e2e_transport COMMAND... hands it a
+# command (play, stop, locate FRAME, ...) through a pipe.
+E2E_TRANSPORT_PID=""
+e2e_start_transport_master() {
+    mkfifo "$E2E_RUN_DIR/transport.fifo"
+    jack_transport <"$E2E_RUN_DIR/transport.fifo" >"$E2E_RUN_DIR/transport.log" 2>&1 &
+    E2E_TRANSPORT_PID=$!
+    _e2e_register_pid "$E2E_TRANSPORT_PID"
+    exec 7>"$E2E_RUN_DIR/transport.fifo"
+    e2e_transport master
+    e2e_transport tempo "$1"
+    e2e_transport locate 0
+}
+
+e2e_transport() { echo "$*" >&7; }
+
+# e2e_stop_transport_master: the master quits and leaves; a client of the server leaves before the
+# server does, so that it stops cleanly.
+e2e_stop_transport_master() {
+    e2e_transport quit
+    exec 7>&-
+    _e2e_stop "$E2E_TRANSPORT_PID" TERM 50
+    E2E_TRANSPORT_PID=""
+}
+
+# For the sequencer scenarios' checks of the capture: awk functions that end the check with a
+# message, and read a note number from its two hex digits.
+E2E_AWK_NOTES='
+    function fail(msg) { print "FAIL: " msg; bad = 1; exit 1 }
+    function hexnote(h) { return index("0123456789ABCDEF", substr(h, 1, 1)) * 16 + index("0123456789ABCDEF", substr(h, 2, 1)) - 17 }
+'
+
 # e2e_screenshot NAME: saves the whole screen when E2E_SCREENSHOT_DIR is set.
 e2e_screenshot() {
     [[ -n ${E2E_SCREENSHOT_DIR:-} && -n ${DISPLAY:-} && -n $E2E_XVFB_PID ]] || return 0

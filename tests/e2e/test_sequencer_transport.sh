@@ -17,71 +17,35 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
-key_x() {
-    case $1 in
-    rest) echo 716 ;;
-    *) local o=$1 pc=$(($1 % 12)) w
-       local below=(0 1 1 2 2 3 4 4 5 5 6 6)
-       w=$((o / 12 * 7 + ${below[$pc]}))
-       echo $((23 + 16 * w)) ;;
-    esac
-}
-KEY_Y=394
-LEARN=(142 310)
-IDLE=(206 310)
-RUN=(262 310)
-
-e2e_setup "$@"
+e2e_sequencer_setup "$@"
 _e2e_need jack_transport
 export E2E_JACK_PERIOD=${E2E_JACK_PERIOD:-128}
-E2E_BANK_FILE=$(e2e_fresh_panel_bank)
 e2e_run_start_servers
-
-# The timebase master, fed its commands through a pipe.
-mkfifo "$E2E_RUN_DIR/transport.fifo"
-jack_transport <"$E2E_RUN_DIR/transport.fifo" >"$E2E_RUN_DIR/transport.log" 2>&1 &
-transport_pid=$!
-_e2e_register_pid "$transport_pid"
-exec 7>"$E2E_RUN_DIR/transport.fifo"
-transport() { echo "$*" >&7; }
-transport master
-transport tempo 120
-transport locate 0
-
+e2e_start_transport_master 120
 e2e_run_start_app --clock jack
 
-e2e_click "${LEARN[@]}"
-for o in 12 14 rest 0 24 12 7 72; do
-    e2e_click "$(key_x $o)" $KEY_Y
-done
-sleep 0.3
-e2e_click "${RUN[@]}"
+e2e_learn_example
+e2e_click "${E2E_RUN[@]}"
 sleep 0.6
 e2e_screenshot stopped
 # 2 and 3: rolls 2.38 s, inside step 10 (the sequence's step 2, 2.25 to 2.40 s), then stops.
-transport play
+e2e_transport play
 sleep 2.38
-transport stop
+e2e_transport stop
 sleep 0.5
 e2e_screenshot after-stop
 # 4: beat 3 is frame 72000 at 120 BPM.
-transport locate 72000
+e2e_transport locate 72000
 sleep 0.3
-transport play
+e2e_transport play
 sleep 1.1
-transport stop
+e2e_transport stop
 sleep 0.3
-e2e_click "${IDLE[@]}"
-transport quit
-exec 7>&-
-# The server's own clients leave before it does, so that it stops cleanly.
-[[ -n ${midi_clock_pid:-} ]] && _e2e_stop "$midi_clock_pid" TERM 50
-_e2e_stop "$transport_pid" TERM 50
+e2e_click "${E2E_IDLE[@]}"
+e2e_stop_transport_master
 e2e_run_finish
 
-awk -v rate=48000 '
-    function fail(msg) { print "FAIL: " msg; bad = 1; exit 1 }
-    function hexnote(h) { return index("0123456789ABCDEF", substr(h, 1, 1)) * 16 + index("0123456789ABCDEF", substr(h, 2, 1)) - 17 }
+awk -v rate=48000 "$E2E_AWK_NOTES"'
     $1 == "decoy" { fail("a message reached device 0: " $0) }
     $1 != "capture" { fail("malformed capture line: " $0) }
     { n++; status[n] = $3; note[n] = hexnote($4); f[n] = $2 }

@@ -524,9 +524,9 @@ e2e_whole_patch() {
 # x = 23 + 16 w, below the black keys; the rest key right of them; the mode's option buttons on
 # their circle.
 E2E_KEY_Y=394
-E2E_LEARN=(142 310)
-E2E_IDLE=(206 310)
-E2E_RUN=(262 310)
+E2E_LEARN_BUTTON=(142 310)
+E2E_IDLE_BUTTON=(206 310)
+E2E_RUN_BUTTON=(262 310)
 
 # e2e_key_x OFFSET|rest: the x of the key of that offset from the lowest key, or of the rest key.
 e2e_key_x() {
@@ -551,7 +551,7 @@ e2e_sequencer_setup() {
 # Offset 48 the steps play 60, 62, rest, 48, 72, 60, 55, 120, and "Idle" is selected again.
 e2e_learn_example() {
     local o
-    e2e_click "${E2E_LEARN[@]}"
+    e2e_click "${E2E_LEARN_BUTTON[@]}"
     for o in 12 14 rest 0 24 12 7 72; do
         e2e_click "$(e2e_key_x "$o")" "$E2E_KEY_Y"
     done

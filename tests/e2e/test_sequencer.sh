@@ -34,10 +34,10 @@ e2e_learn_example
 e2e_screenshot learned
 
 # 3. Run for about ten steps, then Idle.
-e2e_click "${E2E_RUN[@]}"
+e2e_click "${E2E_RUN_BUTTON[@]}"
 sleep 4.5
 e2e_screenshot running
-e2e_click "${E2E_IDLE[@]}"
+e2e_click "${E2E_IDLE_BUTTON[@]}"
 sleep 1
 e2e_run_finish
 

@@ -25,7 +25,7 @@ e2e_start_transport_master 120
 e2e_run_start_app --clock jack
 
 e2e_learn_example
-e2e_click "${E2E_RUN[@]}"
+e2e_click "${E2E_RUN_BUTTON[@]}"
 sleep 0.6
 e2e_screenshot stopped
 # 2 and 3: rolls 2.38 s, inside step 10 (the sequence's step 2, 2.25 to 2.40 s), then stops.
@@ -41,7 +41,7 @@ e2e_transport play
 sleep 1.1
 e2e_transport stop
 sleep 0.3
-e2e_click "${E2E_IDLE[@]}"
+e2e_click "${E2E_IDLE_BUTTON[@]}"
 e2e_stop_transport_master
 e2e_run_finish
 

@@ -23,6 +23,8 @@
 #   E2E_SETTLE          seconds to wait after the window appears (default 0.5)
 #   E2E_CLICK_GAP       seconds to wait after each click (default 0.1)
 #   E2E_DISPLAY_FIRST   first X display number to try (default 90)
+#   E2E_JACK_REALTIME   0: the JACK server at normal priority (default: realtime where allowed)
+#   E2E_JACK_PERIOD     frames per JACK cycle (default 1024)
 
 set -u -o pipefail
 
@@ -284,11 +286,26 @@ _e2e_capture_ports_up() {
 
 _e2e_jack_up() { jack_lsp >/dev/null 2>&1; }
 
-# E2E_JACK_REALTIME=1 runs the server (and so its clients' process threads) at realtime priority,
-# as a musician's server runs; without it, at normal priority, which any machine allows.
+# The server runs (and so its clients' process threads run) at realtime priority, as a musician's
+# server runs, where the machine allows it: then a loaded machine does not make the rig's own
+# clients (the capture, a transport master, a clock source) miss cycles, which loses what they
+# should pass or record and moves a master's position off the frames. E2E_JACK_REALTIME=0 runs it
+# at normal priority, which any machine allows; 1 asks for realtime whatever the machine allows.
+_e2e_jack_priority() {
+    case ${E2E_JACK_REALTIME:-} in
+    0) echo --no-realtime ;;
+    1) echo --realtime ;;
+    *) if command -v chrt >/dev/null 2>&1 && chrt -f 1 true 2>/dev/null; then
+           echo --realtime
+       else
+           echo --no-realtime
+       fi ;;
+    esac
+}
+
 _e2e_start_jackd() {
-    local priority=--no-realtime
-    [[ ${E2E_JACK_REALTIME:-} == 1 ]] && priority=--realtime
+    local priority
+    priority=$(_e2e_jack_priority)
     E2E_JACK_NAME=tambrel-e2e-$$-$E2E_RUN-$RANDOM
     export JACK_DEFAULT_SERVER=$E2E_JACK_NAME
     jackd -n "$E2E_JACK_NAME" "$priority" -d dummy -r 48000 -p "${E2E_JACK_PERIOD:-1024}" \
@@ -299,7 +316,7 @@ _e2e_start_jackd() {
         _e2e_tail "$E2E_RUN_DIR/jackd.log" >&2
         e2e_skip "the JACK server (jackd -d dummy) did not start"
     fi
-    e2e_log "jackd '$E2E_JACK_NAME' up (pid $E2E_JACKD_PID)"
+    e2e_log "jackd '$E2E_JACK_NAME' up (pid $E2E_JACKD_PID, ${priority#--})"
 }
 
 _e2e_capture_ready() { grep -qx ready "$E2E_RUN_DIR/capture.out" 2>/dev/null; }

@@ -170,7 +170,7 @@ _e2e_cleanup() {
     trap - EXIT INT TERM HUP
     if [[ $rc -ne 0 && $rc -ne 77 && -n $E2E_TMP ]]; then
         _e2e_tail "$E2E_TMP"/run*/app.log "$E2E_TMP"/run*/capture.err \
-            "$E2E_TMP"/run*/jackd.log "$E2E_TMP"/xvfb*.log
+            "$E2E_TMP"/run*/jackd.log "$E2E_TMP"/xvfb*.log "$E2E_TMP"/jack_tools.err
     fi
     _e2e_stop "$E2E_APP_PID" TERM 50
     _e2e_stop_extra_captures
@@ -203,7 +203,7 @@ e2e_setup() {
     [[ -f $2 && -x $2 ]] || e2e_fail "capture binary '$2' is missing or not executable"
     E2E_APP_BIN=$(readlink -f -- "$1")
     E2E_CAPTURE_BIN=$(readlink -f -- "$2")
-    _e2e_need jackd jack_lsp Xvfb xdotool awk diff tac
+    _e2e_need jackd jack_lsp jack_connect timeout Xvfb xdotool awk diff tac
 
     _e2e_remove_stale_tmp
     E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/tambrel-e2e.$$.XXXXXX") || e2e_fail "cannot create a temp folder"
@@ -268,9 +268,33 @@ _e2e_start_xvfb() {
     e2e_skip "could not start Xvfb on any display from :$first"
 }
 
+# e2e_jack_tool COMMAND...: runs one of JACK's command-line tools (jack_lsp, jack_connect, ...), which
+# wait for the server without a bound of their own, for at most 10 s: one that hangs is ended and
+# says so, rather than holding the scenario until the test's timeout with nothing in its log. What
+# the tools say on their standard error goes to jack_tools.err in the temp folder.
+e2e_jack_tool() {
+    local rc
+    timeout -k 2 10 "$@" 2>>"$E2E_TMP/jack_tools.err"
+    rc=$?
+    [[ $rc -eq 124 || $rc -eq 137 ]] && e2e_log "$1 did not return within 10 s, ended: $*"
+    return "$rc"
+}
+
+# e2e_connect SOURCE DESTINATION: connects two ports, asking again for up to 5 s while the server
+# refuses: a client's ports are listed as soon as they are registered, before the client is active,
+# and until then the server refuses connections to them.
+e2e_connect() {
+    local try
+    for ((try = 0; try < 10; try++)); do
+        e2e_jack_tool jack_connect "$1" "$2" && return 0
+        sleep 0.5
+    done
+    e2e_fail "cannot connect $1 to $2"
+}
+
 # Prints the JACK MIDI input ports in the order the server lists them.
 _e2e_midi_inputs() {
-    jack_lsp -p -t 2>/dev/null | awk '
+    e2e_jack_tool jack_lsp -p -t | awk '
         /^[^\t]/ { if (name != "" && input && midi) print name
                    name = $0; input = 0; midi = 0; next }
         /properties:.*input/ { input = 1 }
@@ -284,7 +308,7 @@ _e2e_capture_ports_up() {
     [[ $ports == *"$E2E_CAPTURE_CLIENT:capture"* ]]
 }
 
-_e2e_jack_up() { jack_lsp >/dev/null 2>&1; }
+_e2e_jack_up() { e2e_jack_tool jack_lsp >/dev/null; }
 
 # The server runs (and so its clients' process threads run) at realtime priority, as a musician's
 # server runs, where the machine allows it: then a loaded machine does not make the rig's own

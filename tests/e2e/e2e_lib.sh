@@ -315,6 +315,7 @@ _e2e_jack_up() { e2e_jack_tool jack_lsp >/dev/null; }
 # clients (the capture, a transport master, a clock source) miss cycles, which loses what they
 # should pass or record and moves a master's position off the frames. E2E_JACK_REALTIME=0 runs it
 # at normal priority, which any machine allows; 1 asks for realtime whatever the machine allows.
+# E2E_JACK_IS_REALTIME tells the scenario which it is (1 or 0).
 _e2e_jack_priority() {
     case ${E2E_JACK_REALTIME:-} in
     0) echo --no-realtime ;;
@@ -340,6 +341,8 @@ _e2e_start_jackd() {
         _e2e_tail "$E2E_RUN_DIR/jackd.log" >&2
         e2e_skip "the JACK server (jackd -d dummy) did not start"
     fi
+    E2E_JACK_IS_REALTIME=0
+    [[ $priority == --realtime ]] && E2E_JACK_IS_REALTIME=1
     e2e_log "jackd '$E2E_JACK_NAME' up (pid $E2E_JACKD_PID, ${priority#--})"
 }
 

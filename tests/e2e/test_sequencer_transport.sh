@@ -4,9 +4,9 @@
 #
 # 1. "Run" with the transport stopped: nothing plays.
 # 2. The transport rolls from the song's start: steps 1, 2, 4, 5, 6, 7, 8, 1, 2 play 60, 62, 48,
-#    72, 60, 55, 120, 60, 62 (3 is a rest), each Note On on its grid frame (250 ms apart to the
-#    frame, the first one too: the start waits until the panel has handed it over), each note 150 ms
-#    long.
+#    72, 60, 55, 120, 60, 62 (3 is a rest), each Note On at its place on the master's grid (about
+#    250 ms apart, within 16 frames on a realtime server; the first one too: the start waits until
+#    the panel has handed it over), each note 150 ms long.
 # 3. The transport stops inside a sounding step: its note ends at once.
 # 4. Relocated to beat 3 (step 7 of the sequence, whole steps since the song's start) and rolling
 #    again: the steps go on from step 7 in phase with the bars, 55, 120, 60, 62, then the rest of
@@ -45,7 +45,16 @@ e2e_click "${E2E_IDLE_BUTTON[@]}"
 e2e_stop_transport_master
 e2e_run_finish
 
-awk -v rate=48000 "$E2E_AWK_NOTES"'
+# How far a step may come from its place on the master's grid. On a realtime server the master keeps
+# its cycles, and a step comes within a few frames of its place: the master moves its position by
+# whole ticks a cycle, and between cycles the panel places a step by the master's tempo. On a server
+# at normal priority a loaded machine makes the master miss cycles, and each one it misses puts its
+# position a whole cycle behind the frames, where the panel rightly follows it: there only the phase
+# is checked (a step out of its place is thousands of frames off), and how close to the frame the
+# steps come is for the sequencer benchmark to measure.
+off_grid=480
+[[ $E2E_JACK_IS_REALTIME == 1 ]] && off_grid=16
+awk -v rate=48000 -v off_grid="$off_grid" "$E2E_AWK_NOTES"'
     $1 == "decoy" { fail("a message reached device 0: " $0) }
     $1 != "capture" { fail("malformed capture line: " $0) }
     { n++; status[n] = $3; note[n] = hexnote($4); f[n] = $2 }
@@ -79,22 +88,17 @@ awk -v rate=48000 "$E2E_AWK_NOTES"'
         }
         # The Note Ons of each roll lie on one grid, its first too (the start waits for it): the step
         # of the master, whose own arithmetic makes it a little longer than 250 ms (it counts whole
-        # ticks a cycle). To the frame.
+        # ticks a cycle).
         grid = (on[2] - on[1]) / (step[2] - step[1])
         if (grid < 0.97 * 0.250 * rate || grid > 1.03 * 0.250 * rate) fail("the steps came every " grid " frames, not about 250 ms")
         for (k = 2; k <= played; k++) {
             if (k == 10) continue
             err = on[k] - on[k - 1] - grid * (step[k] - step[k - 1])
             if (err < 0) err = -err
-            # The master moves its position by whole ticks a cycle: between cycles the panel places
-            # a step by the tempo of the master, a few frames from where whole ticks would put it.
-            # This checks the phase (a step out of its grid place is thousands of frames off); how
-            # close to the frame the steps come is for the sequencer benchmark to measure, since a
-            # tick of the master on a loaded machine can land a few milliseconds away.
-            if (err > 0.010 * rate) fail("note " k " is " err " frames off the grid of " grid " frames a step")
+            if (err > off_grid) fail("note " k " is " err " frames off the grid of " grid " frames a step")
             if (err > worst) worst = err
         }
-        printf "transport: 13 notes in phase with the bars, on the grid of %d frames a step (%.3f ms) within %d frames\n", grid, grid * 1000 / rate, worst
+        printf "transport: 13 notes in phase with the bars, on the grid of %d frames a step (%.3f ms) within %d frames (%d allowed)\n", grid, grid * 1000 / rate, worst, off_grid
         print "PASS: the steps followed the JACK transport: rolling, stopped, relocated"
     }' "$E2E_CAPTURE_FRAMES" || { e2e_capture_messages "$E2E_CAPTURE_FILE"; cat "$E2E_RUN_DIR/transport.log" | tail -5; exit 1; }
 exit 0

@@ -25,6 +25,7 @@
 #   E2E_DISPLAY_FIRST   first X display number to try (default 90)
 #   E2E_JACK_REALTIME   0: the JACK server at normal priority (default: realtime where allowed)
 #   E2E_JACK_PERIOD     frames per JACK cycle (default 1024)
+#   E2E_DEADLINE        seconds after which a scenario counts as stuck and is ended (default 100)
 
 set -u -o pipefail
 
@@ -116,12 +117,31 @@ _e2e_tail() {
 _e2e_register_pid() { echo "$1" >>"$E2E_TMP/pids"; }
 
 # Watches the test shell: if it is killed outright (no traps run), kills
-# whatever it started and removes the temp folder.
+# whatever it started and removes the temp folder. A scenario still running
+# after E2E_DEADLINE seconds (default 100, below the test's timeout of 120) is
+# stuck: the watch says what the shell waits on and ends it, first the shell
+# and then what it waits on (a command the shell waits on holds back its
+# traps), so that the scenario fails with its logs rather than being killed
+# outright by the test's timeout.
 _e2e_start_reaper() {
-    local parent=$$ tmp=$E2E_TMP
+    local parent=$$ tmp=$E2E_TMP deadline=${E2E_DEADLINE:-100}
     (
         trap 'exit 0' TERM
-        while kill -0 "$parent" 2>/dev/null; do sleep 0.5; done
+        halves=0
+        while kill -0 "$parent" 2>/dev/null; do
+            sleep 0.5
+            halves=$((halves + 1))
+            if ((halves == deadline * 2)); then
+                echo "e2e: still running after $deadline s; the scenario waits on:" >&9
+                ps -o pid=,etime=,args= --ppid "$parent" >&9 2>&1
+                kill -TERM "$parent" 2>/dev/null
+            elif ((halves == deadline * 2 + 4)); then
+                # What the shell started and did not register as a server or client of the run.
+                for pid in $(ps -o pid= --ppid "$parent" 2>/dev/null); do
+                    [[ $pid == "$BASHPID" ]] || grep -qx "$pid" "$tmp/pids" 2>/dev/null || kill -TERM "$pid" 2>/dev/null
+                done
+            fi
+        done
         if [[ -f $tmp/pids ]]; then
             # One at a time, newest first, as _e2e_cleanup does: the capture
             # client must leave before jackd, or both hang until killed and
@@ -129,7 +149,7 @@ _e2e_start_reaper() {
             tac "$tmp/pids" | while read -r pid; do _e2e_stop "$pid" TERM 50; done
         fi
         rm -rf "$tmp"
-    ) </dev/null >/dev/null 2>&1 &
+    ) 9>&2 </dev/null >/dev/null 2>&1 &
     E2E_REAPER_PID=$!
 }
 
@@ -274,7 +294,7 @@ _e2e_start_xvfb() {
 # the tools say on their standard error goes to jack_tools.err in the temp folder.
 e2e_jack_tool() {
     local rc
-    timeout -k 2 10 "$@" 2>>"$E2E_TMP/jack_tools.err"
+    timeout -k 2 10 "$@" 2>>"${E2E_JACK_TOOL_ERR:-$E2E_TMP/jack_tools.err}"
     rc=$?
     [[ $rc -eq 124 || $rc -eq 137 ]] && e2e_log "$1 did not return within 10 s, ended: $*"
     return "$rc"
@@ -308,7 +328,8 @@ _e2e_capture_ports_up() {
     [[ $ports == *"$E2E_CAPTURE_CLIENT:capture"* ]]
 }
 
-_e2e_jack_up() { e2e_jack_tool jack_lsp >/dev/null; }
+# Until the server is up its listing fails, and says so: that is not kept.
+_e2e_jack_up() { E2E_JACK_TOOL_ERR=/dev/null e2e_jack_tool jack_lsp >/dev/null; }
 
 # The server runs (and so its clients' process threads run) at realtime priority, as a musician's
 # server runs, where the machine allows it: then a loaded machine does not make the rig's own

@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "app/BankChoice.h"
 #include "app/ClockSettings.h"
 #include "app/CommandLine.h"
@@ -69,6 +73,12 @@ int Leave(const tambrel::CommandLine& commandLine) {
 
 int main(int argc, char** argv) {
     using namespace tambrel;
+#ifdef __GLIBC__
+    // The panel's threads (the MIDI system's, the watches, the session's writer, the toolkit's
+    // painters) allocate little and seldom, and the JACK callback never: one pool of memory for all
+    // of them, rather than one each that holds its pages for good.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     RtMidiLister::QuietenMidiLibraries();
     // The whole command line is read before the toolkit starts: help, version, the port list and
     // a usage error need no window system.

@@ -5,7 +5,8 @@
 namespace tambrel {
 
 FieldChanges::FieldChanges(std::span<const FieldChange> fields) : size_(static_cast<std::uint8_t>(fields.size())) {
-    FieldChange* into = inPlace() ? inPlace_ : (elsewhere_ = new FieldChange[fields.size()]);
+    FieldChange* into = inPlace_;
+    if (!inPlace()) setElsewhere(into = new FieldChange[fields.size()]);
     std::ranges::copy(fields, into);
 }
 
@@ -22,12 +23,12 @@ void FieldChanges::take(FieldChanges& other) noexcept {
     if (inPlace())
         std::copy(other.inPlace_, other.inPlace_ + size_, inPlace_);
     else
-        elsewhere_ = other.elsewhere_;
+        setElsewhere(other.elsewhere());
     other.size_ = 0;
 }
 
 void FieldChanges::release() noexcept {
-    if (!inPlace()) delete[] elsewhere_;
+    if (!inPlace()) delete[] elsewhere();
     size_ = 0;
 }
 

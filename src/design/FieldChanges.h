@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace tambrel {
@@ -34,14 +35,22 @@ public:
 private:
     static constexpr std::size_t kInPlace = 4;
     bool inPlace() const { return size_ <= kInPlace; }
-    const FieldChange* data() const { return inPlace() ? inPlace_ : elsewhere_; }
+    const FieldChange* data() const { return inPlace() ? inPlace_ : elsewhere(); }
     void take(FieldChanges& other) noexcept;
     void release() noexcept;
+    // The address of the fields kept elsewhere is held as bytes, so that the changes align as
+    // their numbers do and a step packs tight around them.
+    FieldChange* elsewhere() const {
+        FieldChange* fields;
+        std::memcpy(&fields, elsewhere_, sizeof fields);
+        return fields;
+    }
+    void setElsewhere(FieldChange* fields) { std::memcpy(elsewhere_, &fields, sizeof fields); }
 
     std::uint8_t size_ = 0;
     union {
         FieldChange inPlace_[kInPlace];
-        FieldChange* elsewhere_;
+        unsigned char elsewhere_[sizeof(FieldChange*)];
     };
 };
 

@@ -48,6 +48,8 @@ struct PatchStep {
     FieldChanges fields;
     std::unique_ptr<StepExtras> extras;
 };
+// The name, the origin and the changes of a step pack into 32 bytes ahead of its extras.
+static_assert(sizeof(PatchStep) <= 40);
 
 // The steps that undo and redo walk through; beyond kCapacity the oldest go.
 class PatchHistory {

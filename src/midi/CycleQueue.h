@@ -7,6 +7,7 @@
 
 #include "midi/FrameOffset.h"
 #include "midi/GridPoint.h"
+#include "midi/QueueRoom.h"
 #include "midi/TransportGrid.h"
 
 namespace tambrel {
@@ -53,7 +54,7 @@ private:
     };
 
     std::vector<Entry> atOnce_; // in the order handed over; never grows past its room
-    std::vector<Entry> timed_;  // a ring of timedCount_ entries from timedFirst_
+    QueueRoom<Entry> timed_;    // a ring of timedCount_ entries from timedFirst_
     std::size_t timedFirst_ = 0;
     std::size_t timedCount_ = 0;
     std::uint64_t next_ = 0;

@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "midi/QueueRoom.h"
+
 #ifdef __linux__
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -31,7 +33,7 @@ std::size_t SlotOf(const MidiController& controller) {
 // One thread pushes and one pops; each index is written by one side only.
 struct InputQueue::Ring {
     static_assert(std::has_single_bit(kCapacity));
-    std::array<InputMessage, kCapacity> items;
+    QueueRoom<InputMessage> items{kCapacity};
     alignas(64) std::atomic<std::size_t> head{0}; // the next to push
     alignas(64) std::atomic<std::size_t> tail{0}; // the next to pop
 };

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "midi/InputReceiver.h"
+#include "midi/QueueRoom.h"
 
 namespace tambrel {
 
@@ -55,7 +56,7 @@ struct JackOutput::Thru final : InputReceiver::ThruSink {
         std::uint32_t frame;
         InputMessage message;
     };
-    std::array<Entry, kThruPerCycle> entries;
+    QueueRoom<Entry> entries{kThruPerCycle};
     std::size_t count = 0;
     std::size_t written = 0; // of these, the ones already written into the output
     std::uint32_t frame = 0; // the frame of the event being read
@@ -119,8 +120,10 @@ bool JackOutput::activate() {
     jack_client_t* client = connection_.client();
     port_ = jack_port_register(client, kPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     if (!port_) return false;
-    // The process callback does not run yet: the queue is the sender's alone.
-    jack_ringbuffer_reset(queue_->ring);
+    // The process callback does not run yet: the queue is the sender's alone. What is left in it
+    // is passed over rather than cleared: clearing writes the whole ring, and so the memory of a
+    // queue sized for a burst would be held from the start.
+    jack_ringbuffer_read_advance(queue_->ring, jack_ringbuffer_read_space(queue_->ring));
     queue_->waiting.clear();
     client_ = client;
     sent_ = 0;

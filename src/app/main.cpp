@@ -205,9 +205,11 @@ int main(int argc, char** argv) {
     TransportFollower transport([&] { return midiSystems.transport(); },
                                 {[&](bool hold) { midiSystems.holdTransportStarts(hold); },
                                  [&](std::uint32_t epoch) { midiSystems.readyToStart(epoch); }});
-    // The MIDI clock from the input: each timing message reaches the window's thread at once, and
-    // a step whose clock came goes out then.
+    // The MIDI clock from the input: each timing message reaches the window's thread at once. On
+    // JACK the next step is planned ahead and the JACK client plays it at its clock's frame;
+    // elsewhere a step whose clock came goes out then.
     MidiClockFollower midiClock;
+    midiClock.planInto(midiSystems.clockSteps());
     const auto takeClocks = [&] {
         while (const auto message = clockQueue.take())
             midiClock.received(*message);

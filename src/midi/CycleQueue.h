@@ -7,6 +7,7 @@
 
 #include "midi/FrameOffset.h"
 #include "midi/GridPoint.h"
+#include "midi/NoteSettling.h"
 #include "midi/QueueRoom.h"
 #include "midi/TransportGrid.h"
 
@@ -27,13 +28,16 @@ struct QueuedMessage {
 // its own frame (see FrameOffset), never before the timed message handed over before it, so that
 // a timed message due in a later cycle holds back the timed ones behind it, and only those. Within
 // a frame the messages keep the order they were handed over. A message on the transport's grid
-// waits for its frame there (see TransportGrid), and is passed over when the grid drops it. Its
+// waits for its frame there (see TransportGrid), and is passed over when the grid drops it. A
+// message sent at once settles the timed Note Offs it overtakes, on the grid or not (see
+// NoteOffSettler): one that goes at once moves to just before it, one dropped is passed over. Its
 // room is fixed when it is made: the callback never allocates.
 class CycleQueue {
 public:
     explicit CycleQueue(std::size_t capacity);
 
-    // Takes a message handed over; false when there is no room (it then waits where it was).
+    // Takes a message handed over; false when there is no room (it then waits where it was, and
+    // nothing it would settle has changed).
     bool take(const QueuedMessage& message);
     // Forgets every message (a new connection).
     void clear();
@@ -48,10 +52,20 @@ public:
     std::size_t writeCycle(CycleNow&& cycle, Write&& write, TransportGrid* grid = nullptr);
 
 private:
+    // What a message sent at once made of a timed one that waits.
+    enum class Settled : std::uint8_t {
+        No,
+        Moved,   // a copy goes with the messages sent at once; this one is passed over
+        Dropped, // passed over, and counts as written
+    };
     struct Entry {
         std::uint64_t order; // when it was handed over, to keep the order within a frame
         QueuedMessage message;
+        Settled settled = Settled::No;
     };
+    // Settles the timed messages that `message`, sent at once, overtakes; false (and nothing
+    // changed) when the messages sent at once have no room for it and what it moves.
+    bool settleFor(const QueuedMessage& message);
 
     std::vector<Entry> atOnce_; // in the order handed over; never grows past its room
     QueueRoom<Entry> timed_;    // a ring of timedCount_ entries from timedFirst_
@@ -78,6 +92,14 @@ std::size_t CycleQueue::writeCycle(CycleNow&& cycleNow, Write&& write, Transport
         std::uint32_t timedOffset = 0;
         if (timedCount_ > 0) {
             const Entry& first = timed_[timedFirst_];
+            if (first.settled != Settled::No) {
+                // The grid takes note that the note it placed has ended.
+                if (grid && first.message.grid.kind != GridPoint::Kind::None)
+                    grid->written(first.message.grid, position);
+                if (first.settled == Settled::Dropped) ++written;
+                popTimed();
+                continue;
+            }
             if (first.message.grid.kind != GridPoint::Kind::None && grid) {
                 const auto placement = grid->place(first.message.grid, position);
                 if (placement.kind == TransportGrid::Placement::Kind::Drop) {

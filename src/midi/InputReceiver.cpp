@@ -14,15 +14,6 @@ std::uint8_t KindOf(std::uint8_t status) { return static_cast<std::uint8_t>(stat
 
 std::size_t KindIndex(std::uint8_t status) { return static_cast<std::size_t>((status >> 4) & 0x07u); }
 
-struct ClockRow {
-    std::uint8_t status;
-    ClockMessage::Kind kind;
-};
-constexpr ClockRow kClockMessages[] = {
-    {0xF8, ClockMessage::Kind::Tick}, {0xFA, ClockMessage::Kind::Start},        {0xFB, ClockMessage::Kind::Continue},
-    {0xFC, ClockMessage::Kind::Stop}, {0xF2, ClockMessage::Kind::SongPosition},
-};
-
 } // namespace
 
 InputMessage OnPanelChannel(InputMessage message) {
@@ -46,7 +37,7 @@ void InputReceiver::receive(std::span<const std::uint8_t> packet, std::int64_t t
 void InputReceiver::dispatch(const ParsedMessage& message, std::int64_t timeNs, std::optional<std::uint32_t> frame,
                              const ThruFilter& filter, ThruSink* thru) noexcept {
     const std::uint8_t status = message.status();
-    if (!IsChannelStatus(status)) return clock(message, timeNs, frame);
+    if (!IsChannelStatus(status)) return clock(message, timeNs, frame, thru);
     const std::uint8_t kind = KindOf(status);
     const bool controller = kind == kControlChangeStatus || kind == kPitchBendStatus;
     InputMessage input;
@@ -87,16 +78,16 @@ void InputReceiver::controller(const ParsedMessage& message, const ThruFilter& f
     queue_.putController({MidiController::ControlChange(data1), data2, kTop7});
 }
 
-void InputReceiver::clock(const ParsedMessage& message, std::int64_t timeNs,
-                          std::optional<std::uint32_t> frame) noexcept {
-    MidiClockListener* listener = clock_.load(std::memory_order_acquire);
-    if (!listener) return;
+void InputReceiver::clock(const ParsedMessage& message, std::int64_t timeNs, std::optional<std::uint32_t> frame,
+                          ThruSink* thru) noexcept {
     // Active Sensing, Reset, MIDI Time Code, Song Select, Tune Request are not the clock's.
-    const auto row = std::ranges::find(kClockMessages, message.status(), &ClockRow::status);
-    if (row == std::end(kClockMessages)) return;
+    const auto row = std::ranges::find(kClockStatuses, message.status(), &ClockStatus::status);
+    if (row == std::end(kClockStatuses)) return;
     ClockMessage clock{row->kind, 0, timeNs, frame};
     if (row->kind == ClockMessage::Kind::SongPosition) clock.songPosition = message.bytes[1] | (message.bytes[2] << 7);
-    listener->clockReceived(clock);
+    // The output counts every clock, followed or not, so that it stands where the listener does.
+    if (thru) thru->clock(clock);
+    if (MidiClockListener* listener = clock_.load(std::memory_order_acquire)) listener->clockReceived(clock);
 }
 
 } // namespace tambrel

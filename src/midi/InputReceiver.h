@@ -31,6 +31,9 @@ public:
     class ThruSink {
     public:
         virtual bool write(const InputMessage& message) noexcept = 0;
+        // A timing message of the packet, before its listener hears it: the output may play the
+        // step planned for this clock at the packet's frame, and marks the message so.
+        virtual void clock(ClockMessage& message) noexcept { (void)message; }
 
     protected:
         ~ThruSink() = default;
@@ -58,7 +61,8 @@ public:
 private:
     void dispatch(const ParsedMessage& message, std::int64_t timeNs, std::optional<std::uint32_t> frame,
                   const ThruFilter& filter, ThruSink* thru) noexcept;
-    void clock(const ParsedMessage& message, std::int64_t timeNs, std::optional<std::uint32_t> frame) noexcept;
+    void clock(const ParsedMessage& message, std::int64_t timeNs, std::optional<std::uint32_t> frame,
+               ThruSink* thru) noexcept;
     // A held-back controller's value, with 14-bit pairs joined as they come: once a pair's fine
     // half has been seen, its coarse half waits for the fine half that follows it.
     void controller(const ParsedMessage& message, const ThruFilter& filter, std::int64_t timeNs) noexcept;

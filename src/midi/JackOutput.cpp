@@ -50,22 +50,45 @@ struct JackOutput::Queue {
     CycleQueue waiting;
 };
 
-// The messages of one cycle that pass through, in the order (and so the frames) they came in.
+// The messages of one cycle that pass through, in the order (and so the frames) they came in, and
+// the notes of the MIDI clock's steps that the cycle plays among them.
 struct JackOutput::Thru final : InputReceiver::ThruSink {
     struct Entry {
         std::uint32_t frame;
         InputMessage message;
+        bool own; // a step's note: the window's thread learns of it with its clock
     };
+    explicit Thru(ClockSteps& clockSteps) : steps(clockSteps) {}
+    ClockSteps& steps;
     QueueRoom<Entry> entries{kThruPerCycle};
     std::size_t count = 0;
     std::size_t written = 0; // of these, the ones already written into the output
     std::uint32_t frame = 0; // the frame of the event being read
+    bool passes = false;     // the output leads somewhere in this cycle
 
-    bool write(const InputMessage& message) noexcept override {
+    bool add(std::uint32_t at, const InputMessage& message, bool own) noexcept {
         if (count == entries.size()) return false;
-        entries[count++] = {frame, message};
+        entries[count++] = {at, message, own};
         return true;
     }
+    // Where the clock's steps put their notes: among the cycle's other messages, at their frames.
+    auto place() noexcept {
+        return [this](std::uint32_t at, const std::array<std::uint8_t, 3>& bytes) noexcept {
+            InputMessage note;
+            note.bytes = bytes;
+            note.length = static_cast<std::uint8_t>(bytes.size());
+            return add(at, note, true);
+        };
+    }
+
+    bool write(const InputMessage& message) noexcept override {
+        if (!passes) return false;
+        endNoteUpTo(frame);
+        return add(frame, message, false);
+    }
+    void clock(ClockMessage& message) noexcept override { steps.received(message, frame, passes, place()); }
+    // A step's note whose hold is over by `upTo` ends there, in the order of the frames.
+    void endNoteUpTo(std::uint32_t upTo) noexcept { steps.endUpTo(upTo, place()); }
     // Writes those due at `frame` or before into the output, in order; a message the buffer does
     // not take goes to the window's thread instead.
     void writeUpTo(void* buffer, std::uint32_t upTo) noexcept {
@@ -78,7 +101,8 @@ struct JackOutput::Thru final : InputReceiver::ThruSink {
 };
 
 JackOutput::JackOutput(std::string clientName)
-    : connection_(std::move(clientName)), queue_(std::make_unique<Queue>()), thru_(std::make_unique<Thru>()) {}
+    : connection_(std::move(clientName)), queue_(std::make_unique<Queue>()),
+      thru_(std::make_unique<Thru>(clockSteps_)) {}
 
 JackOutput::~JackOutput() {
     closeInput();
@@ -161,16 +185,19 @@ int JackOutput::Process(jack_nframes_t frames, void* arg) {
     jack_ringbuffer_t* ring = self.queue_->ring;
     CycleQueue& waiting = self.queue_->waiting;
     self.readTransport(frames);
+    self.clockSteps_.begin(frames, self.grid_.cycle().frameRate);
     QueuedMessage message;
     std::optional<JackCycle> cycle; // read once, for the input or the timed messages
     Thru& thru = *self.thru_;
     thru.count = 0;
     thru.written = 0;
+    thru.passes = false;
     InputReceiver* receiver = nullptr;
     if (jack_port_t* in = self.in_.load(std::memory_order_acquire)) {
         receiver = self.receiver_.load(std::memory_order_acquire);
         if (receiver) self.readInput(in, frames, cycle, *receiver);
     }
+    if (frames > 0) thru.endNoteUpTo(frames - 1);
     while (jack_ringbuffer_read_space(ring) >= sizeof message) {
         jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&message), sizeof message);
         if (!waiting.take(message)) break;
@@ -193,7 +220,7 @@ int JackOutput::Process(jack_nframes_t frames, void* arg) {
     thru.writeUpTo(buffer, frames);
     // The window's thread keeps the books of what passed, and sends what could not.
     for (std::size_t i = 0; i < thru.count; ++i)
-        if (receiver) receiver->handOver(thru.entries[i].message);
+        if (receiver && !thru.entries[i].own) receiver->handOver(thru.entries[i].message);
     self.written_.fetch_add(written, std::memory_order_release);
     self.cycles_.fetch_add(1, std::memory_order_release);
     return 0;
@@ -246,7 +273,7 @@ void JackOutput::readInput(jack_port_t* in, jack_nframes_t frames, std::optional
     if (!cycle) cycle = cycleNow(frames);
     // Straight through only while the output leads somewhere; else the window's thread sends, and
     // what goes nowhere stays owed as the panel's own messages do.
-    const bool passes = outConnected_.load(std::memory_order_acquire) && jack_port_connected(port_) > 0;
+    thru_->passes = outConnected_.load(std::memory_order_acquire) && jack_port_connected(port_) > 0;
     const jack_nframes_t cycleFrame = jack_last_frame_time(client_);
     for (std::uint32_t i = 0; i < count; ++i) {
         jack_midi_event_t event;
@@ -254,7 +281,7 @@ void JackOutput::readInput(jack_port_t* in, jack_nframes_t frames, std::optional
         const std::int64_t timeNs =
             cycle->startNs + (frames ? cycle->periodNs * static_cast<std::int64_t>(event.time) / frames : 0);
         thru_->frame = event.time;
-        receiver.receive({event.buffer, event.size}, timeNs, cycleFrame + event.time, passes ? thru_.get() : nullptr);
+        receiver.receive({event.buffer, event.size}, timeNs, cycleFrame + event.time, thru_.get());
     }
 }
 

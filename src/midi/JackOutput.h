@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "midi/ClockSteps.h"
 #include "midi/CycleQueue.h"
 #include "midi/FrameOffset.h"
 #include "midi/JackPorts.h"
@@ -32,8 +33,9 @@ class InputReceiver;
 // panel lives on, and the next open connects to whatever server runs then.
 // The same client holds the panel's MIDI input, a second port "in": its process callback reads the
 // input's events first, writes the messages that pass through into the same cycle's output at the
-// frames they came in (no latency added), and hands the rest to the window's thread. The client
-// stays while either port is in use.
+// frames they came in (no latency added), and hands the rest to the window's thread; a step of the
+// MIDI clock planned ahead plays in the same way, at the frame of the clock that begins it (see
+// ClockSteps). The client stays while either port is in use.
 class JackOutput {
 public:
     explicit JackOutput(std::string clientName);
@@ -60,6 +62,8 @@ public:
     void readyToStart(std::uint32_t epoch) noexcept;
     // The process thread's answer to the transport that is about to start (or not).
     bool readyToRoll(bool starting) const noexcept;
+    // Where the sequencer hands over the MIDI clock's next step, for the input's clocks to play.
+    ClockSteps& clockSteps() noexcept { return clockSteps_; }
     // Lets the messages sent so far reach the port (a few cycles at most), then closes.
     void close();
 
@@ -104,6 +108,7 @@ private:
     std::atomic<_jack_port*> in_{nullptr}; // the input port while the process callback reads it
     std::atomic<InputReceiver*> receiver_{nullptr};
     bool inputOpen_ = false;
+    ClockSteps clockSteps_;                 // played by the process callback
     std::unique_ptr<Thru> thru_;            // the process callback's own
     std::uint64_t sent_ = 0;                // messages queued since the activation
     std::atomic<std::uint64_t> written_{0}; // of these, the ones the process callback has written

@@ -29,16 +29,20 @@ public:
     }
     // False until something was published.
     bool read(T& value) const noexcept {
+        while (!tryRead(value))
+            if (seq_.load(std::memory_order_acquire) == 0) return false;
+        return true;
+    }
+    // Reads once, never waiting for the publisher (for a realtime reader whose publisher may be
+    // held up halfway): false when nothing was published or a publication is under way.
+    bool tryRead(T& value) const noexcept {
         std::array<std::uint64_t, kWords> words{};
-        for (;;) {
-            const std::uint32_t before = seq_.load(std::memory_order_acquire);
-            if (before == 0) return false;
-            if (before & 1u) continue;
-            for (std::size_t i = 0; i < kWords; ++i)
-                words[i] = words_[i].load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
-            if (seq_.load(std::memory_order_relaxed) == before) break;
-        }
+        const std::uint32_t before = seq_.load(std::memory_order_acquire);
+        if (before == 0 || (before & 1u)) return false;
+        for (std::size_t i = 0; i < kWords; ++i)
+            words[i] = words_[i].load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (seq_.load(std::memory_order_relaxed) != before) return false;
         std::memcpy(static_cast<void*>(&value), words.data(), sizeof(T));
         return true;
     }

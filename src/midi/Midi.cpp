@@ -36,11 +36,11 @@ void Midi::MidiSendOnGrid(int Status, int Byte1, int Byte2, MidiClock::time_poin
     }
 }
 
-void Midi::MidiPassed(const ShortMessage& m) {
+void Midi::MidiPlaced(int Status, int Byte1, int Byte2, MidiClock::time_point due) {
     if (closed_) return;
-    if (auto message = PackShortMessage(m.status, m.byte1, m.byte2)) {
-        port_.passed(*message);
-        tellObservers(m.status, m.byte1, m.byte2);
+    if (auto message = PackShortMessage(Status, Byte1, Byte2)) {
+        port_.passed(*message, due);
+        tellObservers(Status, Byte1, Byte2, due);
     }
 }
 

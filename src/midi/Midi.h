@@ -41,7 +41,10 @@ public:
     void MidiSendOnGrid(int Status, int Byte1, int Byte2, MidiClock::time_point due, const GridPoint& grid);
     // A message of the MIDI input that has reached the wire already, passed straight into the
     // output's JACK cycle: the port and the observers take note of it as of one sent.
-    void MidiPassed(const ShortMessage& m);
+    void MidiPassed(const ShortMessage& m) { MidiPlaced(m.status, m.byte1, m.byte2, {}); }
+    // A step's note that the output played by itself at its clock's frame (see ClockSteps), due on
+    // the wire at `due`: taken note of as MidiPassed does.
+    void MidiPlaced(int Status, int Byte1, int Byte2, MidiClock::time_point due);
     // After the close nothing more goes out: the application ends right after it.
     void MidiClose();
     void MidiSend(const ShortMessage& m);

@@ -15,7 +15,25 @@ struct ClockMessage {
     // On JACK: the frame time (jack_last_frame_time of its cycle plus its offset) at which it came
     // in, so that what follows it can be written at that very frame; empty on the other systems.
     std::optional<std::uint32_t> frame;
+    // On JACK, where the output played the step planned for this clock itself, at the clock's
+    // frame: that plan's serial (see ClockSteps); 0 where it did not.
+    std::uint32_t placed = 0;
 };
+
+// The status byte of each kind of timing message.
+struct ClockStatus {
+    std::uint8_t status;
+    ClockMessage::Kind kind;
+};
+inline constexpr ClockStatus kClockStatuses[] = {
+    {0xF8, ClockMessage::Kind::Tick}, {0xFA, ClockMessage::Kind::Start},        {0xFB, ClockMessage::Kind::Continue},
+    {0xFC, ClockMessage::Kind::Stop}, {0xF2, ClockMessage::Kind::SongPosition},
+};
+inline std::uint8_t StatusOf(ClockMessage::Kind kind) {
+    for (const auto& row : kClockStatuses)
+        if (row.kind == kind) return row.status;
+    return 0;
+}
 
 // Hears the input's timing messages: the hook for a clock that follows the input. The input calls
 // it on its own thread as each message is read, in the order they came; on JACK that is the

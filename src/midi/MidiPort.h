@@ -35,8 +35,12 @@ public:
         sendAt(message, due);
     }
     // A message that reached the wire by another way: the MIDI input's thru, written straight
-    // into the output's JACK cycle. A port that keeps track of what went out takes note of it.
-    virtual void passed(std::uint32_t message) { (void)message; }
+    // into the output's JACK cycle, or a step's note that the output played at its clock; due at
+    // `due` (the clock's zero: at once). A port that keeps track of what went out takes note of it.
+    virtual void passed(std::uint32_t message, MidiClock::time_point due) {
+        (void)message;
+        (void)due;
+    }
     virtual void close() = 0;
 };
 
@@ -71,8 +75,10 @@ public:
         dues.push_back(due);
         grids.push_back(grid);
     }
-    void passed(std::uint32_t message) override {
-        if (openedDevice >= 0) passedOn.push_back(message);
+    void passed(std::uint32_t message, MidiClock::time_point due) override {
+        if (openedDevice < 0) return;
+        passedOn.push_back(message);
+        passedDues.push_back(due);
     }
     void close() override {
         closed = true;
@@ -93,6 +99,7 @@ public:
     std::vector<GridPoint> grids;
     // The messages that passed by another way (see MidiPort::passed), in order.
     std::vector<std::uint32_t> passedOn;
+    std::vector<MidiClock::time_point> passedDues;
     int openedDevice = -1;
     bool closed = false;
     // Runs at the close, to look at what else had happened by then.

@@ -67,8 +67,8 @@ public:
     // The monitor and the owed Note Offs take a timed message when it is handed to the system.
     void sendAt(std::uint32_t message, MidiClock::time_point due) override;
     void sendOnGrid(std::uint32_t message, MidiClock::time_point due, const GridPoint& grid) override;
-    // The input's thru reached the port: recorded as delivered.
-    void passed(std::uint32_t message) override { handedOver(message, true); }
+    // The input's thru (or a step played at its clock) reached the port: recorded as delivered.
+    void passed(std::uint32_t message, MidiClock::time_point due) override { handedOver(message, true, due); }
     // After a close the output stays closed: no reconnection follows "Ende".
     void close() override;
 

@@ -1,17 +1,16 @@
 #include "midi/OwedNoteOffs.h"
 
 #include "midi/Midi.h"
+#include "midi/NoteSettling.h"
 
 namespace tambrel {
 
 void OwedNoteOffs::sent(std::uint32_t message, bool delivered) {
-    const unsigned status = message & 0xF0u;
-    const auto channel = static_cast<std::size_t>(message & 0x0Fu);
-    const auto note = static_cast<std::size_t>((message >> 8) & 0x7Fu);
-    const unsigned velocity = (message >> 16) & 0x7Fu;
-    const bool noteOn = status == static_cast<unsigned>(kNoteOn) && velocity > 0;
-    const bool noteOff =
-        status == static_cast<unsigned>(kNoteOff) || (status == static_cast<unsigned>(kNoteOn) && velocity == 0);
+    const NoteChange change = NoteChangeOf(message);
+    const auto channel = static_cast<std::size_t>(change.channel);
+    const auto note = static_cast<std::size_t>(change.note);
+    const bool noteOn = change.kind == NoteChange::Kind::Begins;
+    const bool noteOff = change.kind == NoteChange::Kind::Ends;
     if (noteOn && delivered) {
         sounding_[channel].set(note);
         owed_[channel].reset(note); // the Note Off of this new note settles both

@@ -149,6 +149,13 @@ std::optional<TransportState> RtMidiPort::transport() const {
     return jack_->transport();
 }
 
+ClockSteps* RtMidiPort::clockSteps() {
+#ifdef TAMBREL_HAVE_JACK
+    if (jack_) return &jack_->clockSteps();
+#endif
+    return nullptr;
+}
+
 void RtMidiPort::holdTransportStarts(bool hold) {
     if (jack_) jack_->holdTransportStarts(hold);
 }

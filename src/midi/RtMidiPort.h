@@ -14,6 +14,7 @@ class RtMidiOut;
 
 namespace tambrel {
 
+class ClockSteps;
 class JackOutput;
 
 // The real output: the platform's usual MIDI system first (ALSA sequencer on Linux, CoreMIDI,
@@ -54,6 +55,9 @@ public:
     const std::string& description() const { return description_; }
     // The panel's own JACK client, which the input shares; null without the JACK library.
     JackOutput* jackClient() { return jack_.get(); }
+    // Where the sequencer plans the MIDI clock's steps for the JACK client to play at their clocks;
+    // null without the JACK library.
+    ClockSteps* clockSteps();
 
 private:
     bool openRtMidi(const PortRef& port, std::unique_ptr<RtMidiOut> out);

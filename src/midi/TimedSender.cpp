@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "midi/NoteSettling.h"
 #include "platform/PreciseWait.h"
 
 namespace tambrel {
@@ -31,6 +32,7 @@ void TimedSender::send(std::uint32_t message, MidiClock::time_point due) {
     std::lock_guard lock(mutex_);
     if (due <= now) {
         writeDue(now);
+        settleFor(message);
         write_(message);
         return;
     }
@@ -63,6 +65,11 @@ void TimedSender::writeDue(MidiClock::time_point now) {
         write_(waiting_.front().message);
         waiting_.pop_front();
     }
+}
+
+void TimedSender::settleFor(std::uint32_t message) {
+    SettleLine(
+        waiting_, message, [](const Waiting& w) { return w.message; }, [this](const Waiting& w) { write_(w.message); });
 }
 
 void TimedSender::finish() {

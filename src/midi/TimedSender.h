@@ -15,7 +15,9 @@ namespace tambrel {
 // as the timed one handed over before it has gone, whichever is later; a message due at once (or
 // already past due) when nothing waits is written at once, on the caller's thread, and when timed
 // messages wait, right after those of them that are due by then, ahead of the ones still waiting
-// (a knob moved while a step's Note Off waits reaches the synthesizer at once). The waiting ones
+// (a knob moved while a step's Note Off waits reaches the synthesizer at once). A Note Off that
+// waits never ends a note begun after it was planned: a message sent at once settles it first
+// (see NoteOffSettler). The waiting ones
 // go out from a thread of the sender's own that sleeps to each due time (the clock's absolute
 // sleep, no spinning), at realtime priority where the system allows it and at normal priority
 // where not.
@@ -46,6 +48,9 @@ private:
     void run();
     // Writes the waiting messages due by `now`, in order; with the lock held.
     void writeDue(MidiClock::time_point now);
+    // Settles the waiting Note Offs that `message`, about to go out at once, overtakes; with the
+    // lock held.
+    void settleFor(std::uint32_t message);
 
     Write write_;
     mutable std::mutex mutex_;

@@ -6,7 +6,12 @@ namespace tambrel {
 
 namespace {
 constexpr std::int32_t kTicksAtSpeedZero = 20;
+
+// The step (1 to 8) at a followed clock's position.
+std::int32_t StepNumber(std::int64_t position) {
+    return static_cast<std::int32_t>(((position % Sequencer::kSteps) + Sequencer::kSteps) % Sequencer::kSteps) + 1;
 }
+} // namespace
 
 Sequencer::Sequencer(Panel& panel, Midi& midi, Platform& platform, Keyboard& keyboard)
     : panel_(panel), midi_(midi), platform_(platform), keyboard_(keyboard) {
@@ -36,10 +41,14 @@ void Sequencer::EnableTimerWhileNeeded() {
     timer.setQuietTicks(mode_ == Mode::Run && !Following() ? tickCount_ - 1 : 0);
     if (followed_) followed_->setWanted(mode_ == Mode::Run);
     timer.setEnabled(mode_ == Mode::Run || stepUnderWay_);
+    PlanNext();
 }
 
 void Sequencer::followClock(ClockSource source, FollowedClock* clock) {
-    if (followed_) followed_->setWanted(false);
+    if (followed_) {
+        followed_->plan(std::nullopt);
+        followed_->setWanted(false);
+    }
     source_ = source;
     followed_ = source == ClockSource::Own ? nullptr : clock;
     EnableTimerWhileNeeded();
@@ -76,6 +85,7 @@ void Sequencer::SetLearned(const LearnedSteps& steps) {
 }
 
 void Sequencer::TellLearned() {
+    PlanNext();
     if (StepsChanged) StepsChanged();
     if (LearnedChanged) LearnedChanged();
 }
@@ -113,17 +123,29 @@ void Sequencer::FollowTick() {
     // The clock asked; the user may choose another one at the step's pending-events points.
     FollowedClock* clock = followed_;
     if (clock->takeStop()) EndFollowedNote(now);
-    if (const auto step = clock->stepDue(now, by, stepsPerBeat_)) {
+    const auto step = clock->stepDue(now, by, stepsPerBeat_);
+    // A clock that came while the sequencer did not run begins no step; one the output played
+    // began while "Run" was selected, and runs to its end as a step begun does.
+    if (step && (mode_ == Mode::Run || step->placed)) {
+        // The output ends the notes it played itself, at the next step's clock or at a Stop.
         if (!clock->placesNoteEnds()) EndFollowedNote(step->due);
-        const auto number = static_cast<std::int32_t>(((step->position % kSteps) + kSteps) % kSteps) + 1;
-        const auto played = PlayStep({step->due, step->noteEnd, step->start, step->end, number});
-        if (played && !clock->placesNoteEnds()) followedNote_ = Sounding{*played, step->noteEnd};
+        const auto played = PlayStep({step->due, step->noteEnd, step->start, step->end, StepNumber(step->position),
+                                      step->placed, step->placedNote});
+        if (played && !clock->placesNoteEnds() && !step->placed) followedNote_ = Sounding{*played, step->noteEnd};
         clock->handedOver(*step);
     }
+    PlanNext();
+}
+
+void Sequencer::PlanNext() {
+    if (!followed_) return;
+    const auto position = mode_ == Mode::Run && Following() ? followed_->nextStep(stepsPerBeat_) : std::nullopt;
+    if (!position) return followed_->plan(std::nullopt);
+    followed_->plan(StepPlanned{*position, StepNote(StepNumber(*position)), stepsPerBeat_});
 }
 
 void Sequencer::FollowNow() {
-    if (mode_ == Mode::Run && Following()) FollowTick();
+    if (Following() && (mode_ == Mode::Run || followed_->playsAhead())) FollowTick();
 }
 
 void Sequencer::EndFollowedNote(MidiClock::time_point now) {
@@ -137,13 +159,13 @@ std::optional<std::int16_t> Sequencer::PlayStep(const StepTiming& timing) {
     ShowStep();
     // Once begun, the step runs to its end whatever the handlers run below change; its Note Off
     // turns off the note that its Note On turned on.
-    const auto note = StepNote(step_);
+    const auto note = timing.placed ? timing.placedNote : StepNote(step_);
     // The note lasts 150 ms from its due time, whatever time the pending events take. Its Note Off
     // waits in the port for the note's end: the window goes on meanwhile, and what the user sends
     // goes out at once, ahead of it.
-    if (note) midi_.MidiSendOnGrid(kNoteOn, *note, kVelocity, timing.due, timing.start);
+    if (note) SendStepNote(kNoteOn, *note, timing.due, timing.start, timing.placed);
     platform_.LetPendingEventsRun();
-    if (note) midi_.MidiSendOnGrid(kNoteOff, *note, kVelocity, timing.noteEnd, timing.end);
+    if (note) SendStepNote(kNoteOff, *note, timing.noteEnd, timing.end, timing.placed);
     // The ticks that fall due during the hold count as one, due at its end, and the grid goes on
     // from there.
     if (!timing.step) panel_.timer().holdUntil(timing.noteEnd);
@@ -152,6 +174,14 @@ std::optional<std::int16_t> Sequencer::PlayStep(const StepTiming& timing) {
     stepUnderWay_ = false;
     EnableTimerWhileNeeded();
     return note;
+}
+
+void Sequencer::SendStepNote(std::int16_t status, std::int16_t note, MidiClock::time_point due, const GridPoint& grid,
+                             bool placed) {
+    if (placed)
+        midi_.MidiPlaced(status, note, kVelocity, due);
+    else
+        midi_.MidiSendOnGrid(status, note, kVelocity, due, grid);
 }
 
 } // namespace tambrel

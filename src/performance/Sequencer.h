@@ -23,7 +23,10 @@ namespace tambrel {
 // in Run the ticks that only count down to the next step are declared quiet to the timer.
 // The steps can follow a clock instead (the JACK transport, the MIDI clock): while that clock
 // leads, each tick asks it for the step that falls due next, and the step plays there, numbered
-// by the clock's position; while it does not, the sequencer keeps its own speed.
+// by the clock's position; while it does not, the sequencer keeps its own speed. A clock whose
+// output plays the steps at their own clocks (the MIDI clock on JACK) is told ahead what the next
+// step plays, and anew whenever that changes; the step then comes back as played, and is taken note
+// of as it would have been sent.
 class Sequencer {
 public:
     enum class Mode : std::int32_t { Idle = 0, Learn = 1, Run = 2 };
@@ -54,7 +57,10 @@ public:
     ClockSource clockSource() const { return source_; }
     FollowedClock* followedClock() const { return followed_; }
     // How many steps fill a beat when following: 1, 2 or 4.
-    void setStepsPerBeat(int stepsPerBeat) { stepsPerBeat_ = stepsPerBeat; }
+    void setStepsPerBeat(int stepsPerBeat) {
+        stepsPerBeat_ = stepsPerBeat;
+        PlanNext();
+    }
     int stepsPerBeat() const { return stepsPerBeat_; }
     // The sounding note of step `step` as it would play now; none for a rest, a step never
     // learned, or a note outside the MIDI range.
@@ -91,13 +97,20 @@ private:
     bool Following() const;
     // A tick while following: the step that falls due before the next tick's wake, if any.
     void FollowTick();
+    // Tells a clock that plays the steps itself what its next step plays (nothing outside Run).
+    void PlanNext();
     // Where a step's notes go: its Note On at `due` (or at `start` on a followed clock's grid), its
     // Note Off at `noteEnd` (or `end`); `step` is the step a followed clock puts there.
     struct StepTiming {
         MidiClock::time_point due, noteEnd;
         GridPoint start, end;
         std::optional<std::int32_t> step;
+        // The output played it at its clock as planned, with this note: taken note of, not sent.
+        bool placed = false;
+        std::optional<std::int16_t> placedNote{};
     };
+    void SendStepNote(std::int16_t status, std::int16_t note, MidiClock::time_point due, const GridPoint& grid,
+                      bool placed);
     // The step: its Note On, the pending events, its Note Off timed for the note's end, the
     // pending events, the advance. Returns the note it sounded.
     std::optional<std::int16_t> PlayStep(const StepTiming& timing);

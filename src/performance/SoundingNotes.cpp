@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "midi/Midi.h"
+#include "midi/NoteSettling.h"
 #include "midi/Panic.h"
 
 namespace tambrel {
 
 void SoundingNotes::sent(const ShortMessage& m, MidiClock::time_point due) {
     if (due == MidiClock::time_point{}) {
+        // On the wire the waiting Note Offs that this message overtakes were settled first.
+        if (settleFor(m) && ChangeWaits) ChangeWaits();
         show(m);
         return;
     }
@@ -29,6 +32,19 @@ void SoundingNotes::showDue(MidiClock::time_point now) {
         waiting_.pop_front();
         show(m);
     }
+}
+
+namespace {
+
+// The panel's messages are checked before they go out: each packs.
+std::uint32_t Packed(const ShortMessage& m) { return PackShortMessage(m.status, m.byte1, m.byte2).value_or(0); }
+
+} // namespace
+
+bool SoundingNotes::settleFor(const ShortMessage& m) {
+    return SettleLine(
+        waiting_, Packed(m), [](const Waiting& w) { return Packed(w.message); },
+        [this](const Waiting& w) { show(w.message); });
 }
 
 std::optional<MidiClock::time_point> SoundingNotes::nextChange() const {

@@ -16,7 +16,9 @@ namespace tambrel {
 // A timed message shows when it is due on the wire rather than when it was handed over: a timed
 // Note Off waits for its moment (showDue), and a timed Note On, handed over just ahead of its
 // step, shows at once, after every change due by its moment, so that the keys of a step change
-// together with one repaint.
+// together with one repaint. A message sent at once settles the timed Note Offs that wait for its
+// note as the output does (see NoteOffSettler): a note the user plays while a step's Note Off
+// waits sounds until its own Note Off.
 class SoundingNotes {
 public:
     static constexpr int kNotes = 128;
@@ -46,6 +48,8 @@ private:
         MidiClock::time_point due;
     };
     void show(const ShortMessage& message);
+    // Settles the waiting Note Offs that `message`, sent at once, overtakes; true when any was.
+    bool settleFor(const ShortMessage& message);
     void set(int note, bool on);
 
     std::bitset<kNotes> notes_;

@@ -23,6 +23,18 @@ struct FollowedStep {
     MidiClock::time_point due;     // its moment, as foreseen now
     MidiClock::time_point noteEnd; // 150 ms later, or the next step's moment if that comes sooner
     GridPoint start, end;          // where the output puts its Note On and its Note Off
+    // The output played it already, at its clock, as the sequencer planned it: its notes are taken
+    // note of rather than sent; `placedNote` is the note it played (none: a rest).
+    bool placed = false;
+    std::optional<std::int16_t> placedNote{};
+};
+
+// What the sequencer decided the next step of a followed clock plays, ahead of its moment.
+struct StepPlanned {
+    std::int64_t position = 0;        // whole steps since the song's start
+    std::optional<std::int16_t> note; // none: a rest
+    int stepsPerBeat = kStepsPerBeatAtFirst;
+    friend bool operator==(const StepPlanned&, const StepPlanned&) = default;
 };
 
 // A clock the sequencer follows. The sequencer asks it at each tick of its timer which step to
@@ -51,6 +63,17 @@ public:
     virtual bool placesNoteEnds() const { return false; }
     // Whether the clock stopped since last asked.
     virtual bool takeStop() { return false; }
+    // A clock whose output plays each step itself at the step's own clock (the MIDI clock on JACK)
+    // wants to know ahead what the next step plays: its position (empty: the clock plans nothing).
+    virtual std::optional<std::int64_t> nextStep(int stepsPerBeat) {
+        (void)stepsPerBeat;
+        return std::nullopt;
+    }
+    // What that step plays, or empty: nothing is planned now (the sequencer does not run).
+    virtual void plan(const std::optional<StepPlanned>& next) { (void)next; }
+    // Whether a step that the output played by itself may be waiting to be taken note of, in any
+    // mode: it began while "Run" was selected.
+    virtual bool playsAhead() const { return false; }
 };
 
 } // namespace tambrel

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "midi/CycleQueue.h"
 #include "panel/TickSchedule.h"
 #include "support/Rig.h"
 
@@ -462,6 +463,53 @@ TEST_F(SequencerTest, MessagesSentInsideAStepGoOutAtOnceBeforeItsNoteOff) {
     tick();
     EXPECT_EQ(rig.sent(), (Messages{{On, 60, 64}, {On, 72, 64}, {Off, 72, 64}, {Off, 60, 64}}));
     EXPECT_EQ(rig.port.dues, (std::vector<MidiClock::time_point>{due, {}, {}, due + milliseconds(150)}));
+}
+
+// The user plays the step's note during its hold (after the step handed its Note Off over): the
+// step's Note Off ends the step's note as the user's begins, never the user's, on the wire as in
+// the panel's record of what sounds, which Ende ends.
+TEST_F(SequencerTest, AUsersNoteOfTheStepsNumberDuringItsHoldOutlivesTheStep) {
+    learnExample();
+    rig.take();
+    select("oRun");
+    // What the JACK output writes of what the panel sent, in cycles that begin at `at`.
+    CycleQueue queue(16);
+    std::size_t handed = 0;
+    std::vector<int> wire;
+    const auto cycle = [&](MidiClock::time_point at) {
+        for (; handed < rig.port.sent.size(); ++handed) {
+            const auto m = Unpack(rig.port.sent[handed]);
+            const auto due = rig.port.dues[handed];
+            ASSERT_TRUE(queue.take({due == MidiClock::time_point{} ? kDueAtOnce : due.time_since_epoch().count(),
+                                    3,
+                                    {std::uint8_t(m.status), std::uint8_t(m.byte1), std::uint8_t(m.byte2)}}));
+        }
+        queue.writeCycle(
+            [&] {
+                return JackCycle{at.time_since_epoch().count(), 2'666'666, 128};
+            },
+            [&](std::uint32_t, const QueuedMessage& m) {
+                wire.push_back(m.bytes[0]);
+                return true;
+            });
+    };
+    rig.platform.advance(milliseconds(1000));
+    const auto step = rig.platform.now;
+    tick(); // step 1: note 60 for 150 ms
+    cycle(step + milliseconds(10));
+    rig.platform.advance(milliseconds(50));
+    auto& keys = rig.panel.buttonArray("kKey");
+    keys.userMouseDown(1012); // the step's note
+    cycle(step + milliseconds(60));
+    cycle(step + milliseconds(200));
+    EXPECT_EQ(wire, (std::vector<int>{On, Off, On}));
+    auto& notes = rig.tambrel.keyboard.sounding;
+    notes.showDue(step + milliseconds(200));
+    EXPECT_TRUE(notes.sounding(60));
+    EXPECT_EQ(rig.tambrel.OwnSoundingNotes(), std::vector<int>{60});
+    keys.userMouseUp(1012);
+    EXPECT_FALSE(notes.sounding(60));
+    EXPECT_EQ(rig.take().back(), (ShortMessage{Off, 60, 64}));
 }
 
 // Outside Run a tick does nothing, so the timer runs only in Run and until a step under way ends;

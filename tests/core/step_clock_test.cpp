@@ -4,10 +4,12 @@
 
 #include <chrono>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "midi/ClockQueue.h"
+#include "midi/ClockSteps.h"
 #include "midi/MidiClockModel.h"
 #include "midi/TransportGrid.h"
 #include "performance/MidiClockFollower.h"
@@ -502,6 +504,191 @@ TEST_F(FollowingTest, TheMidiClocksStepsGoOutAtTheirClocksAndAStopEndsTheNoteAtO
     clock(24, milliseconds(8));
     EXPECT_EQ(rig.sent(), (Messages{{Off, 62, 64}})); // the steps stand
     EXPECT_EQ(midiClock.describe(2), "MIDI clock from the input: stopped");
+}
+
+// The output's side of the MIDI clock's planned steps, as the JACK process callback runs it: cycles
+// of 128 frames, timing messages at frames of them, and where it places which note.
+struct ClockStepsRig {
+    static constexpr std::int64_t kCycleNs = 1'000'000'000LL * kFrames / kRate;
+    ClockSteps steps;
+    std::uint32_t cycle = 0;
+    bool plays = true;
+    std::uint32_t serial = 0;
+    std::vector<std::string> placed; // "cycle@frame On 60", and "placed N" where a message is marked
+    std::vector<ClockMessage> heard; // the messages as the window's thread gets them
+
+    ClockStepsRig() { steps.begin(kFrames, kRate); }
+    auto place() {
+        return [this](std::uint32_t at, const std::array<std::uint8_t, 3>& bytes) {
+            placed.push_back(std::to_string(cycle) + "@" + std::to_string(at) + (bytes[0] == On ? " On " : " Off ") +
+                             std::to_string(bytes[1]));
+            return true;
+        };
+    }
+    void cycles(int n) {
+        for (int i = 0; i < n; ++i) {
+            steps.endUpTo(kFrames - 1, place());
+            ++cycle;
+            steps.begin(kFrames, kRate);
+        }
+    }
+    void message(ClockMessage::Kind kind, std::uint32_t at, int songPosition = 0) {
+        const std::int64_t ns = T0.time_since_epoch().count() + cycle * kCycleNs + at * kCycleNs / kFrames;
+        ClockMessage m{kind, songPosition, ns, cycle * kFrames + at};
+        steps.received(m, at, plays, place());
+        if (m.placed) placed.push_back("placed " + std::to_string(m.placed));
+        heard.push_back(m);
+    }
+    // The plan for the step that begins at clock `clock`, six clocks a step; a rest where `note` < 0.
+    void plan(std::int64_t clock, int note) {
+        StepPlan p{++serial, clock, note >= 0};
+        p.noteOn = {On, static_cast<std::uint8_t>(std::max(note, 0)), 64};
+        p.noteOff = {Off, static_cast<std::uint8_t>(std::max(note, 0)), 64};
+        p.clocksPerStep = 6;
+        p.holdNs = 150'000'000;
+        steps.plan(p);
+    }
+    // A script: "P0:60" plans note 60 at clock 0 ("P6:r" a rest), "W" withdraws the plan; "S", "C",
+    // "X", "T" are Start, Continue, Stop and a clock, "Q2" a Song Position Pointer, each at frame 0
+    // or at "@frame"; "|" (or "|n") before a word goes on to the next cycle (n cycles); "-": the
+    // output leads nowhere from here.
+    void run(const std::string& script) {
+        std::istringstream words(script);
+        for (std::string w; words >> w;) {
+            if (w[0] == '|') {
+                const auto digits = w.find_first_not_of("0123456789", 1);
+                const auto count = w.substr(1, digits == std::string::npos ? std::string::npos : digits - 1);
+                cycles(count.empty() ? 1 : std::stoi(count));
+                if (digits == std::string::npos) continue;
+                w = w.substr(digits);
+            }
+            const auto atSign = w.find('@');
+            const auto at =
+                atSign == std::string::npos ? 0u : static_cast<std::uint32_t>(std::stoi(w.substr(atSign + 1)));
+            using K = ClockMessage::Kind;
+            switch (w[0]) {
+            case 'P': {
+                const auto colon = w.find(':');
+                plan(std::stoi(w.substr(1, colon - 1)), w[colon + 1] == 'r' ? -1 : std::stoi(w.substr(colon + 1)));
+                break;
+            }
+            case 'W':
+                steps.plan({++serial});
+                break;
+            case 'S':
+                message(K::Start, at);
+                break;
+            case 'C':
+                message(K::Continue, at);
+                break;
+            case 'X':
+                message(K::Stop, at);
+                break;
+            case 'T':
+                message(K::Tick, at);
+                break;
+            case 'Q':
+                message(K::SongPosition, at, std::stoi(w.substr(1)));
+                break;
+            case '-':
+                plays = false;
+                break;
+            }
+        }
+    }
+};
+
+// A note of 150 ms begun at frame 10 of cycle 0 ends at frame 7210: frame 42 of cycle 56.
+TEST(ClockSteps, ThePlannedStepPlaysAtItsClocksFrameOnceAndOnlyForItsClock) {
+    struct Case {
+        const char* what;
+        const char* script;
+        std::vector<std::string> placed;
+    };
+    const Case cases[] = {
+        {"Start begins at the step planned for clock 0",
+         "P0:60 S T@10 |60",
+         {"0@10 On 60", "placed 1", "56@42 Off 60"}},
+        {"a plan for another clock plays nothing", "P6:60 S T@10 |60", {}},
+        {"the next step's clock ends the note, then begins its own",
+         "P0:60 S T |T |T |T |T |T P6:62 |T@7",
+         {"0@0 On 60", "placed 1", "6@7 Off 60", "6@7 On 62", "placed 2"}},
+        {"a rest ends the note and plays nothing",
+         "P0:60 S T |T |T |T |T |T P6:r |T@7",
+         {"0@0 On 60", "placed 1", "6@7 Off 60", "placed 2"}},
+        {"so does the next step's clock without a plan",
+         "P0:60 S T |T |T |T |T |T |T@7",
+         {"0@0 On 60", "placed 1", "6@7 Off 60"}},
+        {"a Stop ends the note at its own frame", "P0:60 S T |X@50 |60", {"0@0 On 60", "placed 1", "1@50 Off 60"}},
+        {"each plan plays once", "P0:60 S T |S T |60", {"0@0 On 60", "placed 1", "56@32 Off 60"}},
+        {"a Song Position Pointer sets the clock a plan waits for", "Q2 P12:64 C T@3", {"0@3 On 64", "placed 1"}},
+        {"a withdrawn plan plays nothing", "P0:60 W S T |60", {}},
+        {"nothing plays while the output leads nowhere", "- P0:60 S T |60", {}},
+        {"clocks after two seconds of none find the clock stopped",
+         "P0:60 S T |800 P6:62 T T T T T T T",
+         {"0@0 On 60", "placed 1", "56@32 Off 60"}},
+    };
+    for (const auto& c : cases) {
+        ClockStepsRig rig;
+        rig.run(c.script);
+        EXPECT_EQ(rig.placed, c.placed) << c.what;
+    }
+}
+
+// Where the output plays the MIDI clock's steps itself, the sequencer tells it ahead what the next
+// step plays, anew when that changes, and nothing outside Run; a step played comes back to be taken
+// note of (shown, its notes booked as passed, not sent); a clock without a plan for it plays its
+// step at once from the window's thread, as everywhere else.
+TEST_F(FollowingTest, OnJackTheMidiClocksNextStepIsPlannedAheadAndPlayedStepsAreTakenNoteOf) {
+    MidiClockFollower midiClock;
+    ClockStepsRig out;
+    midiClock.planInto(&out.steps);
+    seq().followClock(ClockSource::MidiClock, &midiClock);
+    // The window's thread takes what the output heard, as the clock queue hands it over.
+    auto deliver = [&] {
+        for (const auto& m : out.heard) {
+            rig.platform.now = MidiClock::time_point(std::chrono::nanoseconds(m.timeNs));
+            midiClock.received(m);
+            seq().FollowNow();
+        }
+        out.heard.clear();
+    };
+    rig.panel.option("oRun").userClick(); // plans step 1 (note 60) for clock 0
+    out.run("S T@10");
+    deliver();
+    EXPECT_TRUE(rig.sent().empty());
+    EXPECT_EQ(out.placed, (std::vector<std::string>{"0@10 On 60", "placed 1"}));
+    EXPECT_EQ(rig.port.passedOn, (std::vector<std::uint32_t>{0x403C90, 0x403C80}));
+    EXPECT_EQ(rig.port.passedDues[1] - rig.port.passedDues[0], milliseconds(150));
+    EXPECT_EQ(rig.panel.label("lStep").Caption(), "1");
+
+    // The Note Offset changes before step 2: the next tick plans it anew.
+    rig.panel.textBox("tNoteOffset").setText("50");
+    rig.panel.timer().tick();
+    out.placed.clear();
+    out.run("|T |T |T |T |T |T |T |T |T |T |T |T@20"); // clock 12 begins step 2, step 1's note ends
+    deliver();
+    EXPECT_EQ(out.placed, (std::vector<std::string>{"12@20 Off 60", "12@20 On 64", "placed 3"}));
+    EXPECT_EQ(rig.panel.label("lStep").Caption(), "2");
+
+    // Idle withdraws the plan: clock 24 plays nothing, here or there.
+    rig.panel.option("oIdle").userClick();
+    out.run("|60"); // step 2's note ends
+    deliver();
+    out.placed.clear();
+    out.run("|T |T |T |T |T |T |T |T |T |T |T |T");
+    deliver();
+    EXPECT_TRUE(out.placed.empty());
+    EXPECT_TRUE(rig.sent().empty());
+
+    // A Song Position Pointer and the clock right after it, before the window's thread replans:
+    // that step goes out at once from here.
+    rig.panel.option("oRun").userClick();
+    out.run("|200 X Q8 C T@5"); // clock 48: step 5, planned for clock 36
+    deliver();
+    EXPECT_TRUE(out.placed.empty());
+    EXPECT_EQ(rig.sent(), (Messages{{On, 74, 64}, {Off, 74, 64}}));
+    EXPECT_EQ(rig.panel.label("lStep").Caption(), "5");
 }
 
 // The input's thread hands the timing messages over one by one, in order, and wakes the window's.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "midi/CycleQueue.h"
 #include "midi/FrameOffset.h"
 #include "midi/TimedSender.h"
+#include "support/MidiBytes.h"
 
 namespace tambrel::testing {
 namespace {
@@ -116,6 +118,41 @@ TEST(TimedSender, AMessageDueAtOnceGoesOutBeforeSendReturnsAfterTheWaitingOnesDu
     EXPECT_EQ(wire.take(), (std::vector<std::uint32_t>{4, 5}));
 }
 
+// A step's Note Off that waits never cuts a note of its number begun at once after it was handed
+// over: it goes out right before that Note On, or is dropped before a Note Off sent at once.
+TEST(TimedSender, ANoteSentAtOnceSettlesTheWaitingNoteOffOfItsNote) {
+    Wire wire;
+    TimedSender sender([&](std::uint32_t m) {
+        std::lock_guard lock(wire.mutex);
+        wire.written.push_back(m);
+    });
+    // Each message is due this long after the case begins; none: at once.
+    using In = std::optional<std::chrono::milliseconds>;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::uint32_t, In>> sends;
+        std::vector<std::uint32_t> atOnce, later;
+    };
+    const Case cases[] = {
+        {"the user plays the step's note during its hold; another note's Note Off keeps its time",
+         {{PackedNoteOn(60), {}}, {PackedNoteOff(60), 60ms}, {PackedNoteOff(62), 30ms}, {PackedNoteOn(60), {}}},
+         {PackedNoteOn(60), PackedNoteOff(60), PackedNoteOn(60)},
+         {PackedNoteOff(62)}},
+        {"a Note Off sent at once drops the one that waits",
+         {{PackedNoteOff(60), 60ms}, {PackedNoteOff(60), {}}},
+         {PackedNoteOff(60)},
+         {}},
+    };
+    for (const auto& c : cases) {
+        const auto start = MidiClock::now();
+        for (const auto& [message, in] : c.sends)
+            sender.send(message, in ? start + *in : MidiClock::time_point::min());
+        EXPECT_EQ(wire.take(), c.atOnce) << c.what;
+        sender.finish();
+        EXPECT_EQ(wire.take(), c.later) << c.what;
+    }
+}
+
 // What the JACK output's process callback writes in a cycle, frame by frame.
 struct Written {
     std::uint32_t offset;
@@ -172,6 +209,67 @@ TEST(CycleQueue, MessagesSentAtOnceGoAtTheCyclesStartAheadOfTimedOnesThatWait) {
             ASSERT_TRUE(queue.take(m));
         EXPECT_EQ(Cycle(queue, kCycle), c.first) << c.what;
         EXPECT_EQ(Cycle(queue, next), c.second) << c.what;
+        EXPECT_TRUE(queue.empty()) << c.what;
+    }
+}
+
+// The same rule in the JACK output, for messages by their due times and on the transport's grid.
+TEST(CycleQueue, ANoteSentAtOnceSettlesTheWaitingNoteOffOfItsNote) {
+    const JackCycle next{kCycle.startNs + kCycle.periodNs, kCycle.periodNs, kCycle.frames};
+    const auto note = [](std::uint8_t status, std::uint8_t number, std::int64_t dueNs = kDueAtOnce,
+                         GridPoint grid = {}) {
+        return QueuedMessage{dueNs, 3, {status, number, 64}, grid};
+    };
+    // A transport rolling from the song's start at 120 BPM: the step's note ends 7,200 frames on.
+    TransportGrid grid;
+    grid.begin({.rolling = true, .bbt = true, .bpm = 120, .beatsPerBar = 4, .frameRate = 48'000, .frames = 128});
+    const GridPoint stepStart{GridPoint::Kind::StepStart, 2, 0, 0};
+    const GridPoint noteEnd{GridPoint::Kind::NoteEnd, 2, 0, 0};
+    // The step's messages are written in a cycle before the message sent at once is handed over.
+    struct Case {
+        const char* what;
+        std::vector<QueuedMessage> step;
+        std::vector<Written> first;
+        QueuedMessage atOnce;
+        std::vector<Written> second;
+        TransportGrid* grid = nullptr;
+    };
+    const Case cases[] = {
+        {"the user plays the step's note during its hold; another channel's Note Off keeps its time",
+         {note(0x90, 60, Due(0)), note(0x80, 60, Due(kCycle.periodNs + 1'333'333)),
+          note(0x81, 60, Due(kCycle.periodNs + 1'333'333))},
+         {{0, 0x90}},
+         note(0x90, 60),
+         {{0, 0x80}, {0, 0x90}, {64, 0x81}}},
+        {"a Note Off sent at once drops the one that waits",
+         {note(0x80, 60, Due(kCycle.periodNs + 1'333'333))},
+         {},
+         note(0x80, 60),
+         {{0, 0x80}}},
+        {"on the transport's grid",
+         {note(0x90, 60, Due(0), stepStart), note(0x80, 60, Due(0), noteEnd)},
+         {{0, 0x90}},
+         note(0x90, 60),
+         {{0, 0x80}, {0, 0x90}},
+         &grid},
+    };
+    for (const auto& c : cases) {
+        CycleQueue queue(16);
+        const auto cycle = [&](const JackCycle& at) {
+            std::vector<Written> out;
+            queue.writeCycle([&] { return at; },
+                             [&](std::uint32_t offset, const QueuedMessage& m) {
+                                 out.push_back({offset, m.bytes[0]});
+                                 return true;
+                             },
+                             c.grid);
+            return out;
+        };
+        for (const auto& m : c.step)
+            ASSERT_TRUE(queue.take(m));
+        EXPECT_EQ(cycle(kCycle), c.first) << c.what;
+        ASSERT_TRUE(queue.take(c.atOnce));
+        EXPECT_EQ(cycle(next), c.second) << c.what;
         EXPECT_TRUE(queue.empty()) << c.what;
     }
 }

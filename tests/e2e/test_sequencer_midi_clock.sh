@@ -6,10 +6,10 @@
 # 1. "Run" with the clock stopped: nothing plays.
 # 2. The transport rolls: Start, then 24 clocks a quarter note; two steps a beat, a step on every
 #    12th clock from the first: steps 1, 2, 4, 5, ... play 60, 62, 48, 72, ... (3 is a rest), each
-#    Note On a fixed distance after its clock's frame (the output's one cycle and 2 ms: the step is
-#    the clock's own moment, the tempo is not guessed), each note 150 ms; before the Start nothing
-#    plays.
-# 3. Stop: the steps stand.
+#    Note On at its clock's very frame (the step is planned ahead and the panel's JACK client plays
+#    it as it reads the clock; the tempo is not guessed), each note 7200 frames (150 ms) long;
+#    before the Start nothing plays.
+# 3. Stop: the steps stand; a note that still sounds ends at the Stop's frame.
 #
 # Usage: test_sequencer_midi_clock.sh APP_BINARY CAPTURE_BINARY
 
@@ -75,6 +75,7 @@ awk -v rate=48000 -v period="$E2E_JACK_PERIOD" '
     function hexnote(h) { return index("0123456789ABCDEF", substr(h, 1, 1)) * 16 + index("0123456789ABCDEF", substr(h, 2, 1)) - 17 }
     $1 == "decoy" && $3 == "FA" { started = 1; clocks = 0; next }
     $1 == "decoy" && $3 == "F8" { if (started) { tick[clocks] = $2; clocks++ } next }
+    $1 == "decoy" && $3 == "FC" { if (started && stop == "") stop = $2; next }
     $1 == "decoy" { next }
     $1 != "capture" { fail("malformed capture line: " $0) }
     { n++; status[n] = $3; note[n] = hexnote($4); f[n] = $2 }
@@ -86,22 +87,26 @@ awk -v rate=48000 -v period="$E2E_JACK_PERIOD" '
         split("0 1 3 4 5 6 7 8 9 11 12 13 14 15", step, " ")
         played = (n - first + 1) / 2
         if (played < 7) fail("the clock played " played " notes, fewer than one round of 7")
-        # The distance from each step s clock (every 12th from the first) to its Note On.
+        # Each step at its clock (every 12th from the first), to the frame. The capture records
+        # the clock on "decoy" straight from jack_midi_clock and the notes of the panel on "capture";
+        # the panel reads the clock in the same cycle as it came (JACK runs the client of the clock
+        # before the panel that it feeds, and the capture after both) and writes the step into that
+        # cycle at the frame of the clock: the rig itself adds nothing, so no slack is allowed.
         for (k = 1; k <= played; k++) {
             i = first + 2 * (k - 1)
             if (status[i] != "90" || status[i + 1] != "80" || note[i + 1] != note[i]) fail("message " i " is not a Note On and its Note Off")
             if (note[i] != want[k]) fail("note " k " is " note[i] ", not " want[k])
-            # Timed on the steady clock: to a frame or two of the cycle clock of JACK.
-            len = f[i + 1] - f[i] - 0.150 * rate
-            if (len > 2 || len < -2) fail("note " k " lasted " f[i + 1] - f[i] " frames, not 150 ms")
             c = step[k] * 12
             if (!(c in tick)) fail("no clock " c " for note " k)
-            d = f[i] - tick[c]
-            if (k == 1) d1 = d
-            if (d - d1 > 2 || d1 - d > 2) fail("note " k " came " d " frames after its clock, the first " d1)
-            if (d < 0 || d > 2 * period + 0.003 * rate) fail("note " k " came " d " frames after its clock")
+            if (f[i] != tick[c]) fail("note " k " came " f[i] - tick[c] " frames after its clock")
+            # 150 ms to the frame (the steps are 213 ms apart), or to the Stop that ended it.
+            len = f[i + 1] - f[i]
+            ended = stop != "" && f[i + 1] == stop && len < 0.150 * rate
+            if (len != 0.150 * rate && !ended) fail("note " k " lasted " len " frames, not 150 ms")
         }
-        printf "MIDI clock: %d notes, each %d frames (%.2f ms) after its clock, within 2 frames\n", played, d1, d1 * 1000 / rate
+        if (stop == "") fail("jack_midi_clock sent no Stop")
+        if (f[n - 1] > stop) fail("a note began after the Stop")
+        printf "MIDI clock: %d notes, each at its clock s frame, each 7200 frames or to the Stop\n", played
         print "PASS: the steps followed the MIDI clock from the input"
     }' "$E2E_CAPTURE_FRAMES" || { e2e_capture_messages "$E2E_CAPTURE_FILE" | grep -v ' F8' | head -60; tail -5 "$E2E_RUN_DIR/app.log"; exit 1; }
 exit 0

@@ -17,9 +17,11 @@ while IFS= read -r -d '' file; do
         bad=1
         continue
     fi
+    include='^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"/]*)/'
     while IFS= read -r line; do
-        target=$(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"/]*\)\/.*/\1/p' <<<"$line")
-        [[ -n $target && $target != "$from" ]] || continue
+        [[ $line =~ $include ]] || continue
+        target=${BASH_REMATCH[1]}
+        [[ $target != "$from" ]] || continue
         if [[ -z ${floor[$target]+set} ]]; then
             echo "$rel: includes from '$target', a folder with no floor: $line"
             bad=1

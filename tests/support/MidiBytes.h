@@ -29,4 +29,11 @@ inline std::string HexText(const std::uint8_t* bytes, std::size_t length) {
     return text;
 }
 
+// A packed short message: status in the low byte, then the two data bytes.
+constexpr std::uint32_t Packed(unsigned status, unsigned byte1, unsigned byte2) {
+    return status + 256u * byte1 + 65536u * byte2;
+}
+constexpr std::uint32_t PackedNoteOn(unsigned note, unsigned channel = 0) { return Packed(0x90 + channel, note, 64); }
+constexpr std::uint32_t PackedNoteOff(unsigned note, unsigned channel = 0) { return Packed(0x80 + channel, note, 64); }
+
 } // namespace tambrel::testing

@@ -23,6 +23,9 @@
 #   E2E_SETTLE          seconds to wait after the window appears (default 0.5)
 #   E2E_CLICK_GAP       seconds to wait after each click (default 0.1)
 #   E2E_DISPLAY_FIRST   first X display number to try (default 90)
+#   E2E_JACK_REALTIME   0: the JACK server at normal priority (default: realtime where allowed)
+#   E2E_JACK_PERIOD     frames per JACK cycle (default 1024)
+#   E2E_DEADLINE        seconds after which a scenario counts as stuck and is ended (default 100)
 
 set -u -o pipefail
 
@@ -114,12 +117,31 @@ _e2e_tail() {
 _e2e_register_pid() { echo "$1" >>"$E2E_TMP/pids"; }
 
 # Watches the test shell: if it is killed outright (no traps run), kills
-# whatever it started and removes the temp folder.
+# whatever it started and removes the temp folder. A scenario still running
+# after E2E_DEADLINE seconds (default 100, below the test's timeout of 120) is
+# stuck: the watch says what the shell waits on and ends it, first the shell
+# and then what it waits on (a command the shell waits on holds back its
+# traps), so that the scenario fails with its logs rather than being killed
+# outright by the test's timeout.
 _e2e_start_reaper() {
-    local parent=$$ tmp=$E2E_TMP
+    local parent=$$ tmp=$E2E_TMP deadline=${E2E_DEADLINE:-100}
     (
         trap 'exit 0' TERM
-        while kill -0 "$parent" 2>/dev/null; do sleep 0.5; done
+        halves=0
+        while kill -0 "$parent" 2>/dev/null; do
+            sleep 0.5
+            halves=$((halves + 1))
+            if ((halves == deadline * 2)); then
+                echo "e2e: still running after $deadline s; the scenario waits on:" >&9
+                ps -o pid=,etime=,args= --ppid "$parent" >&9 2>&1
+                kill -TERM "$parent" 2>/dev/null
+            elif ((halves == deadline * 2 + 4)); then
+                # What the shell started and did not register as a server or client of the run.
+                for pid in $(ps -o pid= --ppid "$parent" 2>/dev/null); do
+                    [[ $pid == "$BASHPID" ]] || grep -qx "$pid" "$tmp/pids" 2>/dev/null || kill -TERM "$pid" 2>/dev/null
+                done
+            fi
+        done
         if [[ -f $tmp/pids ]]; then
             # One at a time, newest first, as _e2e_cleanup does: the capture
             # client must leave before jackd, or both hang until killed and
@@ -127,7 +149,7 @@ _e2e_start_reaper() {
             tac "$tmp/pids" | while read -r pid; do _e2e_stop "$pid" TERM 50; done
         fi
         rm -rf "$tmp"
-    ) </dev/null >/dev/null 2>&1 &
+    ) 9>&2 </dev/null >/dev/null 2>&1 &
     E2E_REAPER_PID=$!
 }
 
@@ -168,7 +190,7 @@ _e2e_cleanup() {
     trap - EXIT INT TERM HUP
     if [[ $rc -ne 0 && $rc -ne 77 && -n $E2E_TMP ]]; then
         _e2e_tail "$E2E_TMP"/run*/app.log "$E2E_TMP"/run*/capture.err \
-            "$E2E_TMP"/run*/jackd.log "$E2E_TMP"/xvfb*.log
+            "$E2E_TMP"/run*/jackd.log "$E2E_TMP"/xvfb*.log "$E2E_TMP"/jack_tools.err
     fi
     _e2e_stop "$E2E_APP_PID" TERM 50
     _e2e_stop_extra_captures
@@ -201,7 +223,7 @@ e2e_setup() {
     [[ -f $2 && -x $2 ]] || e2e_fail "capture binary '$2' is missing or not executable"
     E2E_APP_BIN=$(readlink -f -- "$1")
     E2E_CAPTURE_BIN=$(readlink -f -- "$2")
-    _e2e_need jackd jack_lsp Xvfb xdotool awk diff tac
+    _e2e_need jackd jack_lsp jack_connect timeout Xvfb xdotool awk diff tac
 
     _e2e_remove_stale_tmp
     E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/tambrel-e2e.$$.XXXXXX") || e2e_fail "cannot create a temp folder"
@@ -266,9 +288,33 @@ _e2e_start_xvfb() {
     e2e_skip "could not start Xvfb on any display from :$first"
 }
 
+# e2e_jack_tool COMMAND...: runs one of JACK's command-line tools (jack_lsp, jack_connect, ...), which
+# wait for the server without a bound of their own, for at most 10 s: one that hangs is ended and
+# says so, rather than holding the scenario until the test's timeout with nothing in its log. What
+# the tools say on their standard error goes to jack_tools.err in the temp folder.
+e2e_jack_tool() {
+    local rc
+    timeout -k 2 10 "$@" 2>>"${E2E_JACK_TOOL_ERR:-$E2E_TMP/jack_tools.err}"
+    rc=$?
+    [[ $rc -eq 124 || $rc -eq 137 ]] && e2e_log "$1 did not return within 10 s, ended: $*"
+    return "$rc"
+}
+
+# e2e_connect SOURCE DESTINATION: connects two ports, asking again for up to 5 s while the server
+# refuses: a client's ports are listed as soon as they are registered, before the client is active,
+# and until then the server refuses connections to them.
+e2e_connect() {
+    local try
+    for ((try = 0; try < 10; try++)); do
+        e2e_jack_tool jack_connect "$1" "$2" && return 0
+        sleep 0.5
+    done
+    e2e_fail "cannot connect $1 to $2"
+}
+
 # Prints the JACK MIDI input ports in the order the server lists them.
 _e2e_midi_inputs() {
-    jack_lsp -p -t 2>/dev/null | awk '
+    e2e_jack_tool jack_lsp -p -t | awk '
         /^[^\t]/ { if (name != "" && input && midi) print name
                    name = $0; input = 0; midi = 0; next }
         /properties:.*input/ { input = 1 }
@@ -282,13 +328,30 @@ _e2e_capture_ports_up() {
     [[ $ports == *"$E2E_CAPTURE_CLIENT:capture"* ]]
 }
 
-_e2e_jack_up() { jack_lsp >/dev/null 2>&1; }
+# Until the server is up its listing fails, and says so: that is not kept.
+_e2e_jack_up() { E2E_JACK_TOOL_ERR=/dev/null e2e_jack_tool jack_lsp >/dev/null; }
 
-# E2E_JACK_REALTIME=1 runs the server (and so its clients' process threads) at realtime priority,
-# as a musician's server runs; without it, at normal priority, which any machine allows.
+# The server runs (and so its clients' process threads run) at realtime priority, as a musician's
+# server runs, where the machine allows it: then a loaded machine does not make the rig's own
+# clients (the capture, a transport master, a clock source) miss cycles, which loses what they
+# should pass or record and moves a master's position off the frames. E2E_JACK_REALTIME=0 runs it
+# at normal priority, which any machine allows; 1 asks for realtime whatever the machine allows.
+# E2E_JACK_IS_REALTIME tells the scenario which it is (1 or 0).
+_e2e_jack_priority() {
+    case ${E2E_JACK_REALTIME:-} in
+    0) echo --no-realtime ;;
+    1) echo --realtime ;;
+    *) if command -v chrt >/dev/null 2>&1 && chrt -f 1 true 2>/dev/null; then
+           echo --realtime
+       else
+           echo --no-realtime
+       fi ;;
+    esac
+}
+
 _e2e_start_jackd() {
-    local priority=--no-realtime
-    [[ ${E2E_JACK_REALTIME:-} == 1 ]] && priority=--realtime
+    local priority
+    priority=$(_e2e_jack_priority)
     E2E_JACK_NAME=tambrel-e2e-$$-$E2E_RUN-$RANDOM
     export JACK_DEFAULT_SERVER=$E2E_JACK_NAME
     jackd -n "$E2E_JACK_NAME" "$priority" -d dummy -r 48000 -p "${E2E_JACK_PERIOD:-1024}" \
@@ -299,7 +362,9 @@ _e2e_start_jackd() {
         _e2e_tail "$E2E_RUN_DIR/jackd.log" >&2
         e2e_skip "the JACK server (jackd -d dummy) did not start"
     fi
-    e2e_log "jackd '$E2E_JACK_NAME' up (pid $E2E_JACKD_PID)"
+    E2E_JACK_IS_REALTIME=0
+    [[ $priority == --realtime ]] && E2E_JACK_IS_REALTIME=1
+    e2e_log "jackd '$E2E_JACK_NAME' up (pid $E2E_JACKD_PID, ${priority#--})"
 }
 
 _e2e_capture_ready() { grep -qx ready "$E2E_RUN_DIR/capture.out" 2>/dev/null; }
@@ -519,6 +584,77 @@ e2e_whole_patch() {
         fi
     done
 }
+
+# The sequencer's controls, in window pixels: a white key with w white keys below it is clicked at
+# x = 23 + 16 w, below the black keys; the rest key right of them; the mode's option buttons on
+# their circle.
+E2E_KEY_Y=394
+E2E_LEARN_BUTTON=(142 310)
+E2E_IDLE_BUTTON=(206 310)
+E2E_RUN_BUTTON=(262 310)
+
+# e2e_key_x OFFSET|rest: the x of the key of that offset from the lowest key, or of the rest key.
+e2e_key_x() {
+    case $1 in
+    rest) echo 716 ;;
+    *) local o=$1 pc=$(($1 % 12)) w
+       local below=(0 1 1 2 2 3 4 4 5 5 6 6)
+       w=$((o / 12 * 7 + ${below[$pc]}))
+       echo $((23 + 16 * w)) ;;
+    esac
+}
+
+# e2e_sequencer_setup APP CAPTURE: e2e_setup for a sequencer scenario, whose runs start from a bank
+# whose slot 0 is the window's initial panel, so that start-up sends nothing and the panel stands
+# in the window's initial states.
+e2e_sequencer_setup() {
+    e2e_setup "$@"
+    E2E_BANK_FILE=$(e2e_fresh_panel_bank)
+}
+
+# e2e_learn_example: "Learn", then the keys of offsets 12, 14, rest, 0, 24, 12, 7, 72: with Note
+# Offset 48 the steps play 60, 62, rest, 48, 72, 60, 55, 120, and "Idle" is selected again.
+e2e_learn_example() {
+    local o
+    e2e_click "${E2E_LEARN_BUTTON[@]}"
+    for o in 12 14 rest 0 24 12 7 72; do
+        e2e_click "$(e2e_key_x "$o")" "$E2E_KEY_Y"
+    done
+    sleep 0.3
+}
+
+# e2e_start_transport_master TEMPO: jackd2's jack_transport as the timebase master of this run's
+# server at TEMPO beats a minute, stopped at the song's start; e2e_transport COMMAND... hands it a
+# command (play, stop, locate FRAME, ...) through a pipe.
+E2E_TRANSPORT_PID=""
+e2e_start_transport_master() {
+    mkfifo "$E2E_RUN_DIR/transport.fifo"
+    jack_transport <"$E2E_RUN_DIR/transport.fifo" >"$E2E_RUN_DIR/transport.log" 2>&1 &
+    E2E_TRANSPORT_PID=$!
+    _e2e_register_pid "$E2E_TRANSPORT_PID"
+    exec 7>"$E2E_RUN_DIR/transport.fifo"
+    e2e_transport master
+    e2e_transport tempo "$1"
+    e2e_transport locate 0
+}
+
+e2e_transport() { echo "$*" >&7; }
+
+# e2e_stop_transport_master: the master quits and leaves; a client of the server leaves before the
+# server does, so that it stops cleanly.
+e2e_stop_transport_master() {
+    e2e_transport quit
+    exec 7>&-
+    _e2e_stop "$E2E_TRANSPORT_PID" TERM 50
+    E2E_TRANSPORT_PID=""
+}
+
+# For the sequencer scenarios' checks of the capture: awk functions that end the check with a
+# message, and read a note number from its two hex digits.
+E2E_AWK_NOTES='
+    function fail(msg) { print "FAIL: " msg; bad = 1; exit 1 }
+    function hexnote(h) { return index("0123456789ABCDEF", substr(h, 1, 1)) * 16 + index("0123456789ABCDEF", substr(h, 2, 1)) - 17 }
+'
 
 # e2e_screenshot NAME: saves the whole screen when E2E_SCREENSHOT_DIR is set.
 e2e_screenshot() {

@@ -29,7 +29,6 @@
 #define _POSIX_C_SOURCE 200809L
 
 #include <errno.h>
-#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -39,6 +38,8 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
+
+#include "jack_client.h"
 
 enum { PORT_DECOY = 0, PORT_CAPTURE = 1, PORT_COUNT = 2 };
 
@@ -58,41 +59,13 @@ static jack_client_t* client;
 static jack_port_t* ports[PORT_COUNT];
 static jack_ringbuffer_t* ring;
 static jack_nframes_t sample_rate = 48000;
-
-static volatile sig_atomic_t stop_requested;
-static volatile sig_atomic_t server_gone;
 /* Events that did not fit into the ring buffer; written by the process
  * thread only, read by main after deactivation. */
 static unsigned long dropped_events;
 
-static uint64_t monotonic_ns(void) {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (uint64_t)ts.tv_sec * 1000000000u + (uint64_t)ts.tv_nsec;
-}
-
-/* CLOCK_MONOTONIC at the start of the current cycle. JACK reports how far
- * into the cycle we already are (in its own microsecond clock); subtracting
- * that from "now" compensates for the time before this callback ran. */
-static uint64_t cycle_start_ns(void) {
-    uint64_t now = monotonic_ns();
-    jack_nframes_t frames;
-    jack_time_t cycle_usecs, next_usecs;
-    float period_usecs;
-
-    if (jack_get_cycle_times(client, &frames, &cycle_usecs, &next_usecs, &period_usecs) == 0) {
-        jack_time_t jack_now = jack_get_time();
-        if (jack_now >= cycle_usecs) {
-            uint64_t into_cycle = (uint64_t)(jack_now - cycle_usecs) * 1000u;
-            if (into_cycle < now) return now - into_cycle;
-        }
-    }
-    return now;
-}
-
 static int process(jack_nframes_t nframes, void* arg) {
     (void)arg;
-    uint64_t start = cycle_start_ns();
+    uint64_t start = e2e_cycle_start_ns(client);
     jack_nframes_t first_frame = jack_last_frame_time(client);
 
     for (int p = 0; p < PORT_COUNT; ++p) {
@@ -121,16 +94,6 @@ static int on_sample_rate(jack_nframes_t rate, void* arg) {
     (void)arg;
     if (rate > 0) sample_rate = rate;
     return 0;
-}
-
-static void on_shutdown(void* arg) {
-    (void)arg;
-    server_gone = 1;
-}
-
-static void on_signal(int sig) {
-    (void)sig;
-    stop_requested = 1;
 }
 
 /* Writes every complete record in the ring buffer to `out`. Returns 0, or -1
@@ -204,12 +167,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    struct sigaction sa;
-    memset(&sa, 0, sizeof sa);
-    sa.sa_handler = on_signal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, NULL);
-    sigaction(SIGINT, &sa, NULL);
+    e2e_catch_stop_signals();
 
     ring = jack_ringbuffer_create(RING_BYTES);
     if (!ring) {
@@ -219,13 +177,8 @@ int main(int argc, char** argv) {
     }
     jack_ringbuffer_mlock(ring);
 
-    jack_status_t status;
-    client = jack_client_open(client_name, JackNoStartServer | JackUseExactName, &status);
+    client = e2e_open_client("jack_capture", client_name);
     if (!client) {
-        fprintf(stderr,
-                "jack_capture: cannot connect to the JACK server "
-                "(status 0x%x)\n",
-                (unsigned)status);
         jack_ringbuffer_free(ring);
         fclose(out);
         return 1;
@@ -245,12 +198,11 @@ int main(int argc, char** argv) {
 
     jack_set_process_callback(client, process, NULL);
     jack_set_sample_rate_callback(client, on_sample_rate, NULL);
-    jack_on_shutdown(client, on_shutdown, NULL);
 
     printf("registered\n");
     fflush(stdout);
     const struct timespec tenth = {0, 100 * 1000 * 1000};
-    for (long waited = 0; waited < activate_after_ms && !stop_requested && !server_gone; waited += 100)
+    for (long waited = 0; waited < activate_after_ms && !e2e_stop_requested && !e2e_server_gone; waited += 100)
         nanosleep(&tenth, NULL);
 
     if (jack_activate(client) != 0) {
@@ -266,7 +218,7 @@ int main(int argc, char** argv) {
 
     int rc = 0;
     const struct timespec nap = {0, 2 * 1000 * 1000};
-    while (!stop_requested && !server_gone) {
+    while (!e2e_stop_requested && !e2e_server_gone) {
         if (drain(out, frames) != 0) {
             rc = 1;
             break;
@@ -276,13 +228,13 @@ int main(int argc, char** argv) {
 
     /* After deactivation the process callback no longer runs, so whatever
      * is in the ring buffer now is everything that was received. */
-    if (!server_gone) jack_deactivate(client);
+    if (!e2e_server_gone) jack_deactivate(client);
     if (drain(out, frames) != 0) rc = 1;
     if (dropped_events) {
         fprintf(stderr, "jack_capture: %lu events did not fit into the buffer\n", dropped_events);
         rc = 1;
     }
-    if (server_gone) {
+    if (e2e_server_gone) {
         fprintf(stderr, "jack_capture: the JACK server went away\n");
         rc = 1;
     }

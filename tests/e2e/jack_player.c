@@ -29,7 +29,6 @@
 #define _POSIX_C_SOURCE 200809L
 
 #include <poll.h>
-#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -39,6 +38,8 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
+
+#include "jack_client.h"
 
 /* A command for the process thread. */
 struct command {
@@ -62,8 +63,6 @@ static jack_port_t* port;
 static jack_ringbuffer_t* commands;
 static jack_ringbuffer_t* log_ring;
 static jack_nframes_t sample_rate = 48000;
-static volatile sig_atomic_t stop_requested;
-static volatile sig_atomic_t server_gone;
 static volatile int synced;
 static volatile int idle = 1; /* nothing waits to be played */
 static unsigned long lost_log;
@@ -77,28 +76,6 @@ static unsigned char stream_status, stream_data1, stream_count;
 static int stream_pairs;      /* the events make 14-bit pairs */
 static unsigned stream_value; /* of the pairs: the value the next pair sends */
 static uint64_t frames_done;
-
-static uint64_t monotonic_ns(void) {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (uint64_t)ts.tv_sec * 1000000000u + (uint64_t)ts.tv_nsec;
-}
-
-/* CLOCK_MONOTONIC at the start of the current cycle, as tambrel_jack_capture reckons it. */
-static uint64_t cycle_start_ns(void) {
-    uint64_t now = monotonic_ns();
-    jack_nframes_t frames;
-    jack_time_t cycle_usecs, next_usecs;
-    float period_usecs;
-    if (jack_get_cycle_times(client, &frames, &cycle_usecs, &next_usecs, &period_usecs) == 0) {
-        jack_time_t jack_now = jack_get_time();
-        if (jack_now >= cycle_usecs) {
-            uint64_t into = (uint64_t)(jack_now - cycle_usecs) * 1000u;
-            if (into < now) return now - into;
-        }
-    }
-    return now;
-}
 
 static void play(void* buffer, uint64_t start, jack_nframes_t offset, const unsigned char* bytes, uint32_t size) {
     if (jack_midi_event_write(buffer, offset, bytes, size) != 0) return;
@@ -117,7 +94,7 @@ static int process(jack_nframes_t nframes, void* arg) {
     (void)arg;
     void* buffer = jack_port_get_buffer(port, nframes);
     jack_midi_clear_buffer(buffer);
-    uint64_t start = cycle_start_ns();
+    uint64_t start = e2e_cycle_start_ns(client);
     /* A command waits while a stream plays, so that the log stays in order. */
     struct command c;
     long last_offset = -1;
@@ -168,16 +145,6 @@ static int process(jack_nframes_t nframes, void* arg) {
     return 0;
 }
 
-static void on_shutdown(void* arg) {
-    (void)arg;
-    server_gone = 1;
-}
-
-static void on_signal(int sig) {
-    (void)sig;
-    stop_requested = 1;
-}
-
 static void drain_log(FILE* out) {
     struct played p;
     while (jack_ringbuffer_read_space(log_ring) >= sizeof p) {
@@ -197,7 +164,7 @@ static size_t batched;
 
 static void hand_over(const struct command* c, size_t count) {
     const struct timespec nap = {0, 1000 * 1000};
-    while (jack_ringbuffer_write_space(commands) < count * sizeof *c && !server_gone)
+    while (jack_ringbuffer_write_space(commands) < count * sizeof *c && !e2e_server_gone)
         nanosleep(&nap, NULL);
     idle = 0;
     jack_ringbuffer_write(commands, (const char*)c, count * sizeof *c);
@@ -235,21 +202,12 @@ int main(int argc, char** argv) {
         perror("jack_player: log file");
         return 1;
     }
-    struct sigaction sa;
-    memset(&sa, 0, sizeof sa);
-    sa.sa_handler = on_signal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, NULL);
-    sigaction(SIGINT, &sa, NULL);
+    e2e_catch_stop_signals();
 
     commands = jack_ringbuffer_create(1024 * sizeof(struct command));
     log_ring = jack_ringbuffer_create(1u << 22);
-    jack_status_t status;
-    client = jack_client_open(argv[1], JackNoStartServer | JackUseExactName, &status);
-    if (!client) {
-        fprintf(stderr, "jack_player: cannot connect to the JACK server (status 0x%x)\n", (unsigned)status);
-        return 1;
-    }
+    client = e2e_open_client("jack_player", argv[1]);
+    if (!client) return 1;
     sample_rate = jack_get_sample_rate(client);
     port = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     if (!port) {
@@ -257,7 +215,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     jack_set_process_callback(client, process, NULL);
-    jack_on_shutdown(client, on_shutdown, NULL);
     if (jack_activate(client) != 0) {
         fprintf(stderr, "jack_player: cannot activate client\n");
         return 1;
@@ -268,7 +225,7 @@ int main(int argc, char** argv) {
     /* Unbuffered, so that what waits to be read is what the pipe holds. */
     setvbuf(stdin, NULL, _IONBF, 0);
     char line[512];
-    while (!stop_requested && !server_gone && fgets(line, sizeof line, stdin)) {
+    while (!e2e_stop_requested && !e2e_server_gone && fgets(line, sizeof line, stdin)) {
         struct command c;
         memset(&c, 0, sizeof c);
         char* rest = NULL;
@@ -304,7 +261,7 @@ int main(int argc, char** argv) {
             synced = 0;
             queue_command(&c);
             const struct timespec nap = {0, 1000 * 1000};
-            while (!synced && !server_gone && !stop_requested)
+            while (!synced && !e2e_server_gone && !e2e_stop_requested)
                 nanosleep(&nap, NULL);
             drain_log(out);
             printf("synced\n");
@@ -317,12 +274,12 @@ int main(int argc, char** argv) {
     flush_batch();
     /* Whatever was asked for plays out before the end. */
     const struct timespec nap = {0, 2 * 1000 * 1000};
-    while (!idle && !server_gone && !stop_requested)
+    while (!idle && !e2e_server_gone && !e2e_stop_requested)
         nanosleep(&nap, NULL);
-    if (!server_gone) jack_deactivate(client);
+    if (!e2e_server_gone) jack_deactivate(client);
     drain_log(out);
     if (lost_log) fprintf(stderr, "jack_player: %lu events were played but not logged\n", lost_log);
     jack_client_close(client);
     fclose(out);
-    return server_gone ? 1 : 0;
+    return e2e_server_gone ? 1 : 0;
 }

@@ -85,7 +85,7 @@ E2E_BANK_FILE=$(e2e_fresh_panel_bank)
 e2e_run_start_servers
 start_sender
 # What the sender plays reaches the capture client straight too, at its port "decoy".
-jack_connect tambrel_send:out tambrel_e2e:decoy || e2e_fail "cannot connect the sender to the decoy port"
+e2e_connect tambrel_send:out tambrel_e2e:decoy
 e2e_run_start_app --input tambrel_send:out
 e2e_wait_caption "Tambrel controller - memory 0" 20
 [[ -z $(passed_on) ]] || e2e_fail "start-up sent something: $(passed_on)"
@@ -150,8 +150,8 @@ e2e_run_start_servers
 jack_midiseq tambrel_seq 12000 0 64 3000 </dev/null >"$E2E_RUN_DIR/midiseq.log" 2>&1 &
 seq_pid=$!
 _e2e_register_pid "$seq_pid"
-_e2e_poll 50 "$seq_pid" eval 'jack_lsp 2>/dev/null | grep -qx tambrel_seq:out' || e2e_fail "jack_midiseq did not start"
-jack_connect tambrel_seq:out tambrel_e2e:decoy || e2e_fail "cannot connect jack_midiseq to the decoy port"
+_e2e_poll 50 "$seq_pid" eval 'e2e_jack_tool jack_lsp | grep -qx tambrel_seq:out' || e2e_fail "jack_midiseq did not start"
+e2e_connect tambrel_seq:out tambrel_e2e:decoy
 e2e_run_start_app --input tambrel_seq:out
 e2e_wait_caption "Tambrel controller - memory 0" 20
 sleep 1.5

@@ -17,57 +17,32 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
-# Places in window pixels: a white key with w white keys below it is clicked
-# at x = 23 + 16 w, below the black keys; option buttons on their circle.
-key_x() {
-    case $1 in
-    rest) echo 716 ;;
-    *) local o=$1 pc=$(($1 % 12)) w
-       local below=(0 1 1 2 2 3 4 4 5 5 6 6)
-       w=$((o / 12 * 7 + ${below[$pc]}))
-       echo $((23 + 16 * w)) ;;
-    esac
-}
-KEY_Y=394
-LEARN=(142 310)
-IDLE=(206 310)
-RUN=(262 310)
-
-e2e_setup "$@"
-# Slot 0 of the bank is the window's initial panel: start-up sends nothing and leaves the panel
-# in the window's initial states.
-E2E_BANK_FILE=$(e2e_fresh_panel_bank)
+e2e_sequencer_setup "$@"
 e2e_run_start
 
 # 1. Press on the lowest key, drag across to the key of offset 12, let go there.
-xdotool mousemove --window "$E2E_WIN" "$(key_x 0)" $KEY_Y mousedown 3 || e2e_fail "xdotool mousedown failed"
+xdotool mousemove --window "$E2E_WIN" "$(e2e_key_x 0)" "$E2E_KEY_Y" mousedown 3 || e2e_fail "xdotool mousedown failed"
 for o in 2 4 5 7 9 11 12; do
-    xdotool mousemove --window "$E2E_WIN" "$(key_x $o)" $KEY_Y
+    xdotool mousemove --window "$E2E_WIN" "$(e2e_key_x $o)" "$E2E_KEY_Y"
     sleep 0.05
 done
 xdotool mouseup 3 || e2e_fail "xdotool mouseup failed"
 sleep 0.2
 
 # 2. Learn the example.
-e2e_click "${LEARN[@]}"
-for o in 12 14 rest 0 24 12 7 72; do
-    e2e_click "$(key_x $o)" $KEY_Y
-done
-sleep 0.3
+e2e_learn_example
 e2e_screenshot learned
 
 # 3. Run for about ten steps, then Idle.
-e2e_click "${RUN[@]}"
+e2e_click "${E2E_RUN_BUTTON[@]}"
 sleep 4.5
 e2e_screenshot running
-e2e_click "${IDLE[@]}"
+e2e_click "${E2E_IDLE_BUTTON[@]}"
 sleep 1
 e2e_run_finish
 
 period_ms=$(awk -v p="${E2E_JACK_PERIOD:-1024}" 'BEGIN { printf "%.3f", p * 1000 / 48000 }')
-awk -v tol="$period_ms" '
-    function fail(msg) { print "FAIL: " msg; bad = 1; exit 1 }
-    function hexnote(h) { return index("0123456789ABCDEF", substr(h, 1, 1)) * 16 + index("0123456789ABCDEF", substr(h, 2, 1)) - 17 }
+awk -v tol="$period_ms" "$E2E_AWK_NOTES"'
     $1 == "decoy" { fail("a message reached device 0: " $0) }
     $1 != "capture" { fail("malformed capture line: " $0) }
     { n++; status[n] = $3; note[n] = hexnote($4); vel[n] = $5; t[n] = $2 / 1e6 }

@@ -15,64 +15,34 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
-key_x() {
-    case $1 in
-    rest) echo 716 ;;
-    *) local o=$1 pc=$(($1 % 12)) w
-       local below=(0 1 1 2 2 3 4 4 5 5 6 6)
-       w=$((o / 12 * 7 + ${below[$pc]}))
-       echo $((23 + 16 * w)) ;;
-    esac
-}
-KEY_Y=394
-LEARN=(142 310)
-IDLE=(206 310)
-RUN=(262 310)
-
-e2e_setup "$@"
+e2e_sequencer_setup "$@"
 _e2e_need jack_transport jack_midi_clock
 export E2E_JACK_PERIOD=${E2E_JACK_PERIOD:-128}
-E2E_BANK_FILE=$(e2e_fresh_panel_bank)
 e2e_run_start_servers
-
-mkfifo "$E2E_RUN_DIR/transport.fifo"
-jack_transport <"$E2E_RUN_DIR/transport.fifo" >"$E2E_RUN_DIR/transport.log" 2>&1 &
-transport_pid=$!
-_e2e_register_pid "$transport_pid"
-exec 7>"$E2E_RUN_DIR/transport.fifo"
-transport() { echo "$*" >&7; }
-transport master
-transport tempo 140.625
-transport locate 0
+e2e_start_transport_master 140.625
 jack_midi_clock "$E2E_CAPTURE_CLIENT:decoy" </dev/null >"$E2E_RUN_DIR/midi_clock.log" 2>&1 &
 midi_clock_pid=$!
 _e2e_register_pid "$midi_clock_pid"
-sleep 1 # jack_midi_clock registers its port
+_e2e_clock_port_listed() { e2e_jack_tool jack_lsp | grep -qxF jack_midi_clock:mclk_out; }
+# jack_midi_clock registers its port, then the panel's input is connected to it.
+_e2e_poll 100 "$midi_clock_pid" _e2e_clock_port_listed || e2e_fail "jack_midi_clock's port did not appear"
 
 e2e_run_start_app --clock midi --input jack_midi_clock:mclk_out
 
-e2e_click "${LEARN[@]}"
-for o in 12 14 rest 0 24 12 7 72; do
-    e2e_click "$(key_x $o)" $KEY_Y
-done
-sleep 0.3
-e2e_click "${RUN[@]}"
+e2e_learn_example
+e2e_click "${E2E_RUN_BUTTON[@]}"
 sleep 0.5
-transport play
+e2e_transport play
 sleep 2.2
-transport stop
+e2e_transport stop
 sleep 0.8
-e2e_click "${IDLE[@]}"
-transport quit
-exec 7>&-
+e2e_click "${E2E_IDLE_BUTTON[@]}"
 # The server's own clients leave before it does, so that it stops cleanly.
-[[ -n ${midi_clock_pid:-} ]] && _e2e_stop "$midi_clock_pid" TERM 50
-_e2e_stop "$transport_pid" TERM 50
+_e2e_stop "$midi_clock_pid" TERM 50
+e2e_stop_transport_master
 e2e_run_finish
 
-awk -v rate=48000 -v period="$E2E_JACK_PERIOD" '
-    function fail(msg) { print "FAIL: " msg; bad = 1; exit 1 }
-    function hexnote(h) { return index("0123456789ABCDEF", substr(h, 1, 1)) * 16 + index("0123456789ABCDEF", substr(h, 2, 1)) - 17 }
+awk -v rate=48000 -v period="$E2E_JACK_PERIOD" "$E2E_AWK_NOTES"'
     $1 == "decoy" && $3 == "FA" { started = 1; clocks = 0; next }
     $1 == "decoy" && $3 == "F8" { if (started) { tick[clocks] = $2; clocks++ } next }
     $1 == "decoy" && $3 == "FC" { if (started && stop == "") stop = $2; next }

@@ -4,9 +4,9 @@
 #
 # 1. "Run" with the transport stopped: nothing plays.
 # 2. The transport rolls from the song's start: steps 1, 2, 4, 5, 6, 7, 8, 1, 2 play 60, 62, 48,
-#    72, 60, 55, 120, 60, 62 (3 is a rest), each Note On on its grid frame (250 ms apart to the
-#    frame, the first one too: the start waits until the panel has handed it over), each note 150 ms
-#    long.
+#    72, 60, 55, 120, 60, 62 (3 is a rest), each Note On at its place on the master's grid (about
+#    250 ms apart, within 16 frames on a realtime server; the first one too: the start waits until
+#    the panel has handed it over), each note 150 ms long.
 # 3. The transport stops inside a sounding step: its note ends at once.
 # 4. Relocated to beat 3 (step 7 of the sequence, whole steps since the song's start) and rolling
 #    again: the steps go on from step 7 in phase with the bars, 55, 120, 60, 62, then the rest of
@@ -17,71 +17,44 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 
-key_x() {
-    case $1 in
-    rest) echo 716 ;;
-    *) local o=$1 pc=$(($1 % 12)) w
-       local below=(0 1 1 2 2 3 4 4 5 5 6 6)
-       w=$((o / 12 * 7 + ${below[$pc]}))
-       echo $((23 + 16 * w)) ;;
-    esac
-}
-KEY_Y=394
-LEARN=(142 310)
-IDLE=(206 310)
-RUN=(262 310)
-
-e2e_setup "$@"
+e2e_sequencer_setup "$@"
 _e2e_need jack_transport
 export E2E_JACK_PERIOD=${E2E_JACK_PERIOD:-128}
-E2E_BANK_FILE=$(e2e_fresh_panel_bank)
 e2e_run_start_servers
-
-# The timebase master, fed its commands through a pipe.
-mkfifo "$E2E_RUN_DIR/transport.fifo"
-jack_transport <"$E2E_RUN_DIR/transport.fifo" >"$E2E_RUN_DIR/transport.log" 2>&1 &
-transport_pid=$!
-_e2e_register_pid "$transport_pid"
-exec 7>"$E2E_RUN_DIR/transport.fifo"
-transport() { echo "$*" >&7; }
-transport master
-transport tempo 120
-transport locate 0
-
+e2e_start_transport_master 120
 e2e_run_start_app --clock jack
 
-e2e_click "${LEARN[@]}"
-for o in 12 14 rest 0 24 12 7 72; do
-    e2e_click "$(key_x $o)" $KEY_Y
-done
-sleep 0.3
-e2e_click "${RUN[@]}"
+e2e_learn_example
+e2e_click "${E2E_RUN_BUTTON[@]}"
 sleep 0.6
 e2e_screenshot stopped
 # 2 and 3: rolls 2.38 s, inside step 10 (the sequence's step 2, 2.25 to 2.40 s), then stops.
-transport play
+e2e_transport play
 sleep 2.38
-transport stop
+e2e_transport stop
 sleep 0.5
 e2e_screenshot after-stop
 # 4: beat 3 is frame 72000 at 120 BPM.
-transport locate 72000
+e2e_transport locate 72000
 sleep 0.3
-transport play
+e2e_transport play
 sleep 1.1
-transport stop
+e2e_transport stop
 sleep 0.3
-e2e_click "${IDLE[@]}"
-transport quit
-exec 7>&-
-# The server's own clients leave before it does, so that it stops cleanly.
-[[ -n ${midi_clock_pid:-} ]] && _e2e_stop "$midi_clock_pid" TERM 50
-_e2e_stop "$transport_pid" TERM 50
+e2e_click "${E2E_IDLE_BUTTON[@]}"
+e2e_stop_transport_master
 e2e_run_finish
 
-awk -v rate=48000 '
-    function fail(msg) { print "FAIL: " msg; bad = 1; exit 1 }
-    function hexnote(h) { return index("0123456789ABCDEF", substr(h, 1, 1)) * 16 + index("0123456789ABCDEF", substr(h, 2, 1)) - 17 }
+# How far a step may come from its place on the master's grid. On a realtime server the master keeps
+# its cycles, and a step comes within a few frames of its place: the master moves its position by
+# whole ticks a cycle, and between cycles the panel places a step by the master's tempo. On a server
+# at normal priority a loaded machine makes the master miss cycles, and each one it misses puts its
+# position a whole cycle behind the frames, where the panel rightly follows it: there only the phase
+# is checked (a step out of its place is thousands of frames off), and how close to the frame the
+# steps come is for the sequencer benchmark to measure.
+off_grid=480
+[[ $E2E_JACK_IS_REALTIME == 1 ]] && off_grid=16
+awk -v rate=48000 -v off_grid="$off_grid" "$E2E_AWK_NOTES"'
     $1 == "decoy" { fail("a message reached device 0: " $0) }
     $1 != "capture" { fail("malformed capture line: " $0) }
     { n++; status[n] = $3; note[n] = hexnote($4); f[n] = $2 }
@@ -115,22 +88,17 @@ awk -v rate=48000 '
         }
         # The Note Ons of each roll lie on one grid, its first too (the start waits for it): the step
         # of the master, whose own arithmetic makes it a little longer than 250 ms (it counts whole
-        # ticks a cycle). To the frame.
+        # ticks a cycle).
         grid = (on[2] - on[1]) / (step[2] - step[1])
         if (grid < 0.97 * 0.250 * rate || grid > 1.03 * 0.250 * rate) fail("the steps came every " grid " frames, not about 250 ms")
         for (k = 2; k <= played; k++) {
             if (k == 10) continue
             err = on[k] - on[k - 1] - grid * (step[k] - step[k - 1])
             if (err < 0) err = -err
-            # The master moves its position by whole ticks a cycle: between cycles the panel places
-            # a step by the tempo of the master, a few frames from where whole ticks would put it.
-            # This checks the phase (a step out of its grid place is thousands of frames off); how
-            # close to the frame the steps come is for the sequencer benchmark to measure, since a
-            # tick of the master on a loaded machine can land a few milliseconds away.
-            if (err > 0.010 * rate) fail("note " k " is " err " frames off the grid of " grid " frames a step")
+            if (err > off_grid) fail("note " k " is " err " frames off the grid of " grid " frames a step")
             if (err > worst) worst = err
         }
-        printf "transport: 13 notes in phase with the bars, on the grid of %d frames a step (%.3f ms) within %d frames\n", grid, grid * 1000 / rate, worst
+        printf "transport: 13 notes in phase with the bars, on the grid of %d frames a step (%.3f ms) within %d frames (%d allowed)\n", grid, grid * 1000 / rate, worst, off_grid
         print "PASS: the steps followed the JACK transport: rolling, stopped, relocated"
     }' "$E2E_CAPTURE_FRAMES" || { e2e_capture_messages "$E2E_CAPTURE_FILE"; cat "$E2E_RUN_DIR/transport.log" | tail -5; exit 1; }
 exit 0

@@ -19,9 +19,11 @@ e2e_setup "$build/bin/tambrel" "$build/bin/tambrel_jack_capture"
 _resident_kib() { awk '/^RssAnon:/ { a = $2 } /^RssFile:/ { f = $2 } END { print a + f }' "/proc/$1/status"; }
 
 # _floor_kib BINARY [ARGS]: the resident memory of a floor window 2 s after it appeared.
+# The floor's window keeps its picture as the panel does, in its own memory rather than in memory
+# shared with the X server (which these figures do not count), so that both pay for it alike.
 _floor_kib() {
     local pid kib
-    "$@" </dev/null >/dev/null 2>&1 &
+    QT_XCB_NO_MITSHM=1 "$@" </dev/null >/dev/null 2>&1 &
     pid=$!
     _e2e_register_pid "$pid"
     E2E_WINDOW_TITLE="Bare window" _e2e_poll 200 "$pid" _e2e_find_window || e2e_fail "the bare window did not appear"

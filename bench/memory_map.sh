@@ -32,7 +32,8 @@ E2E_RUN_DIR=$E2E_TMP/run$E2E_RUN
 mkdir "$E2E_RUN_DIR"
 _e2e_start_jackd
 _e2e_start_capture
-"$build/bin/tambrel_bare_window" --text </dev/null >/dev/null 2>&1 &
+# The floor keeps its window's picture in its own memory, as the panel does.
+QT_XCB_NO_MITSHM=1 "$build/bin/tambrel_bare_window" --text </dev/null >/dev/null 2>&1 &
 floor=$!
 _e2e_register_pid "$floor"
 E2E_WINDOW_TITLE="Bare window" _e2e_poll 200 "$floor" _e2e_find_window || e2e_fail "the bare window did not appear"

@@ -26,6 +26,8 @@ build=$(cd "${1:-build-test}" && pwd)
 cpu_seconds=${2:-30}
 wake_seconds=${3:-10}
 export E2E_JACK_PERIOD=${E2E_JACK_PERIOD:-128}
+# A benchmark runs for minutes: the rig's watch for a stuck scenario stays out of it.
+export E2E_DEADLINE=${E2E_DEADLINE:-0}
 source "$here/../tests/e2e/e2e_lib.sh"
 e2e_setup "$build/bin/tambrel" "$build/bin/tambrel_jack_capture"
 ticks_per_second=$(getconf CLK_TCK)

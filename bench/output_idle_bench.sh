@@ -7,6 +7,8 @@
 #
 # Usage: output_idle_bench.sh APP_BINARY CAPTURE_BINARY [DURATION]
 
+# A benchmark runs for minutes: the rig's watch for a stuck scenario stays out of it.
+export E2E_DEADLINE=${E2E_DEADLINE:-0}
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/e2e_lib.sh"
 
 duration=${3:-60}

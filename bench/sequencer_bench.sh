@@ -39,6 +39,8 @@ parts=${SEQUENCER_BENCH_PARTS:-window midi}
 export E2E_JACK_PERIOD=${E2E_JACK_PERIOD:-128}
 # A realtime server, as a musician runs it, where the machine allows it.
 export E2E_JACK_REALTIME=${E2E_JACK_REALTIME:-1}
+# A benchmark runs for minutes: the rig's watch for a stuck scenario stays out of it.
+export E2E_DEADLINE=${E2E_DEADLINE:-0}
 source "$here/../tests/e2e/e2e_lib.sh"
 # The benchmark reads the capture file, and is told where it is.
 export E2E_CAPTURE_FILE

@@ -7,6 +7,8 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build-test}" && pwd)
 runs=${2:-7}
+# A benchmark runs for minutes: the rig's watch for a stuck scenario stays out of it.
+export E2E_DEADLINE=${E2E_DEADLINE:-0}
 source "$here/../tests/e2e/e2e_lib.sh"
 e2e_setup "$build/bin/tambrel" "$build/bin/tambrel_jack_capture"
 E2E_RUN=1

@@ -25,7 +25,8 @@
 #   E2E_DISPLAY_FIRST   first X display number to try (default 90)
 #   E2E_JACK_REALTIME   0: the JACK server at normal priority (default: realtime where allowed)
 #   E2E_JACK_PERIOD     frames per JACK cycle (default 1024)
-#   E2E_DEADLINE        seconds after which a scenario counts as stuck and is ended (default 100)
+#   E2E_DEADLINE        seconds after which a scenario counts as stuck and is ended (default 100;
+#                       0: never, for the benchmarks, which run for minutes)
 
 set -u -o pipefail
 
@@ -131,7 +132,9 @@ _e2e_start_reaper() {
         while kill -0 "$parent" 2>/dev/null; do
             sleep 0.5
             halves=$((halves + 1))
-            if ((halves == deadline * 2)); then
+            if ((deadline == 0)); then
+                continue
+            elif ((halves == deadline * 2)); then
                 echo "e2e: still running after $deadline s; the scenario waits on:" >&9
                 ps -o pid=,etime=,args= --ppid "$parent" >&9 2>&1
                 kill -TERM "$parent" 2>/dev/null

@@ -20,20 +20,6 @@ e2e_setup "$build/bin/tambrel" "$build/bin/tambrel_jack_capture"
 # Anonymous plus file pages of PID, in KiB.
 _resident_kib() { awk '/^RssAnon:/ { a = $2 } /^RssFile:/ { f = $2 } END { print a + f }' "/proc/$1/status"; }
 
-# _floor_kib BINARY [ARGS]: the resident memory of a floor window 2 s after it appeared.
-# The floor's window keeps its picture as the panel does, in its own memory rather than in memory
-# shared with the X server (which these figures do not count), so that both pay for it alike.
-_floor_kib() {
-    local pid kib
-    QT_XCB_NO_MITSHM=1 "$@" </dev/null >/dev/null 2>&1 &
-    pid=$!
-    _e2e_register_pid "$pid"
-    E2E_WINDOW_TITLE="Bare window" _e2e_poll 200 "$pid" _e2e_find_window || e2e_fail "the bare window did not appear"
-    sleep 2
-    kib=$(_resident_kib "$pid")
-    _e2e_stop "$pid" TERM 50
-    echo "$kib"
-}
 
 E2E_BANK_FILE=$(e2e_fresh_panel_bank)
 e2e_run_start
@@ -46,15 +32,11 @@ sleep 3
 after=$(_resident_kib "$E2E_APP_PID")
 e2e_run_finish
 
-E2E_RUN=$((E2E_RUN + 1))
-E2E_RUN_DIR=$E2E_TMP/run$E2E_RUN
-mkdir "$E2E_RUN_DIR"
-_e2e_start_jackd
-_e2e_start_capture
-floor=$(_floor_kib "$build/bin/tambrel_bare_window")
-text=$(_floor_kib "$build/bin/tambrel_bare_window" --text)
-_e2e_stop "$E2E_CAPTURE_PID" TERM 50
-E2E_CAPTURE_PID=""
+source "$here/floor_lib.sh"
+bench_floor_run
+floor=$(bench_floor_measure _resident_kib "$build/bin/tambrel_bare_window")
+text=$(bench_floor_measure _resident_kib "$build/bin/tambrel_bare_window" --text)
+bench_floor_done
 
 awk -v start="$start" -v after="$after" -v floor="$floor" -v text="$text" -v steps="$steps" 'BEGIN {
     printf "resident memory (anon + file), MB      panel   x floor   x floor with text\n"

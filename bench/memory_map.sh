@@ -29,21 +29,10 @@ sleep 2
 _mappings "$E2E_APP_PID" >"$E2E_TMP/panel.map"
 e2e_run_finish
 
-E2E_RUN=$((E2E_RUN + 1))
-E2E_RUN_DIR=$E2E_TMP/run$E2E_RUN
-mkdir "$E2E_RUN_DIR"
-_e2e_start_jackd
-_e2e_start_capture
-# The floor keeps its window's picture in its own memory, as the panel does.
-QT_XCB_NO_MITSHM=1 "$build/bin/tambrel_bare_window" --text </dev/null >/dev/null 2>&1 &
-floor=$!
-_e2e_register_pid "$floor"
-E2E_WINDOW_TITLE="Bare window" _e2e_poll 200 "$floor" _e2e_find_window || e2e_fail "the bare window did not appear"
-sleep 2
-_mappings "$floor" >"$E2E_TMP/floor.map"
-_e2e_stop "$floor" TERM 50
-_e2e_stop "$E2E_CAPTURE_PID" TERM 50
-E2E_CAPTURE_PID=""
+source "$here/floor_lib.sh"
+bench_floor_run
+bench_floor_measure _mappings "$build/bin/tambrel_bare_window" --text >"$E2E_TMP/floor.map"
+bench_floor_done
 
 awk 'FNR == NR { floor[$2] = $1; next } { panel[$2] = $1 }
     END {

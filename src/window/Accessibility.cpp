@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "window/PianoKeyboard.h"
+#include "window/DrawnButtons.h"
 #include "window/Widgets.h"
 
 namespace tambrel {
@@ -65,91 +65,103 @@ private:
     PanelOption* button() const { return static_cast<PanelOption*>(object()); }
 };
 
-class KeyboardAccessible;
-
-// One key of the keyboard, a button of its own to assistive technology.
-class KeyAccessible final : public QAccessibleInterface {
+// One button that a widget draws itself, a button of its own to assistive technology.
+class DrawnButtonAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    KeyAccessible(PianoKeyboard* keyboard, int slot) : keyboard_(keyboard), slot_(slot) {}
+    DrawnButtonAccessible(QWidget* widget, int slot) : widget_(widget), slot_(slot) {}
 
-    bool isValid() const override { return keyboard_ && slot_ < keyboard_->keyCount(); }
+    bool isValid() const override { return buttons() && slot_ < buttons()->buttonCount(); }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return keyboard_ ? keyboard_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(keyboard_); }
+    QWindow* window() const override { return widget_ ? widget_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(widget_); }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override {
         if (!isValid()) return {};
-        if (t == QAccessible::Name) return keyboard_->keyName(index());
-        if (t == QAccessible::Description) return keyboard_->keyDescription(index());
+        if (t == QAccessible::Name) return buttons()->buttonName(slot_);
+        if (t == QAccessible::Description) return buttons()->buttonDescription(slot_);
         return {};
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!isValid()) return {};
-        const QRect at = keyboard_->keyRect(index());
-        return {keyboard_->mapToGlobal(at.topLeft()), at.size()};
+        const QRect at = buttons()->buttonRect(slot_);
+        return {widget_->mapToGlobal(at.topLeft()), at.size()};
     }
     QAccessible::Role role() const override { return QAccessible::Button; }
     QAccessible::State state() const override {
         QAccessible::State state;
         if (!isValid()) return state;
         state.focusable = true;
-        state.focused = keyboard_->hasFocus() && keyboard_->currentKey() == index();
-        state.pressed = keyboard_->isDown(index());
-        state.invisible = !keyboard_->isVisible();
+        state.focused = widget_->hasFocus() && buttons()->currentButton() == slot_;
+        state.pressed = buttons()->buttonDown(slot_);
+        state.invisible = !widget_->isVisible();
         return state;
     }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ActionInterface && isValid() && buttons()->pressable())
+            return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && isValid()) buttons()->pressButton(slot_);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    int index() const { return keyboard_->indexAt(slot_); }
-    QPointer<PianoKeyboard> keyboard_;
+    DrawnButtons* buttons() const { return dynamic_cast<DrawnButtons*>(widget_.data()); }
+    QPointer<QWidget> widget_;
     int slot_;
 };
 
-// The keyboard: a group of buttons, one for each key, the current key the one with the focus.
-class KeyboardAccessible final : public QAccessibleWidget {
+// A widget that draws its buttons (the keyboard, the memory buttons): a group of buttons, the
+// current one the one with the focus.
+class DrawnButtonsAccessible final : public QAccessibleWidget {
 public:
-    explicit KeyboardAccessible(PianoKeyboard* keyboard) : QAccessibleWidget(keyboard, QAccessible::Grouping) {}
-    ~KeyboardAccessible() override {
-        for (const QAccessible::Id id : keys_)
+    DrawnButtonsAccessible(QWidget* widget, DrawnButtons* buttons)
+        : QAccessibleWidget(widget, QAccessible::Grouping), buttons_(buttons) {}
+    ~DrawnButtonsAccessible() override {
+        for (const QAccessible::Id id : children_)
             if (id) QAccessible::deleteAccessibleInterface(id);
     }
 
-    int childCount() const override { return keyboard()->keyCount(); }
+    int childCount() const override { return buttons_->buttonCount(); }
     QAccessibleInterface* child(int slot) const override {
         if (slot < 0 || slot >= childCount()) return nullptr;
-        if (keys_.size() < static_cast<std::size_t>(childCount())) keys_.resize(static_cast<std::size_t>(childCount()));
-        auto& id = keys_[static_cast<std::size_t>(slot)];
-        if (!id) id = QAccessible::registerAccessibleInterface(new KeyAccessible(keyboard(), slot));
+        if (children_.size() < static_cast<std::size_t>(childCount()))
+            children_.resize(static_cast<std::size_t>(childCount()));
+        auto& id = children_[static_cast<std::size_t>(slot)];
+        if (!id) id = QAccessible::registerAccessibleInterface(new DrawnButtonAccessible(widget(), slot));
         return QAccessible::accessibleInterface(id);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        for (int slot = 0; slot < static_cast<int>(keys_.size()); ++slot)
-            if (keys_[static_cast<std::size_t>(slot)] &&
-                QAccessible::accessibleInterface(keys_[static_cast<std::size_t>(slot)]) == child)
+        for (int slot = 0; slot < static_cast<int>(children_.size()); ++slot)
+            if (children_[static_cast<std::size_t>(slot)] &&
+                QAccessible::accessibleInterface(children_[static_cast<std::size_t>(slot)]) == child)
                 return slot;
         return -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override {
-        const int index = keyboard()->keyAt(keyboard()->mapFromGlobal(QPoint(x, y)));
-        return index < 0 ? nullptr : child(keyboard()->slotOf(index));
+        const int slot = buttons_->buttonAt(widget()->mapFromGlobal(QPoint(x, y)));
+        return slot < 0 ? nullptr : child(slot);
     }
     QAccessibleInterface* focusChild() const override {
-        return keyboard()->hasFocus() ? child(keyboard()->slotOf(keyboard()->currentKey())) : nullptr;
+        return widget()->hasFocus() ? child(buttons_->currentButton()) : nullptr;
     }
 
 private:
-    PianoKeyboard* keyboard() const { return static_cast<PianoKeyboard*>(object()); }
-    mutable std::vector<QAccessible::Id> keys_;
+    DrawnButtons* buttons_;
+    mutable std::vector<QAccessible::Id> children_;
 };
 
 QAccessibleInterface* PanelAccessible(const QString&, QObject* object) {
     if (auto* slider = dynamic_cast<PanelSlider*>(object)) return new SliderAccessible(slider);
     if (auto* option = dynamic_cast<PanelOption*>(object)) return new OptionAccessible(option);
-    if (auto* keyboard = dynamic_cast<PianoKeyboard*>(object)) return new KeyboardAccessible(keyboard);
+    if (auto* drawn = dynamic_cast<DrawnButtons*>(object))
+        if (auto* widget = qobject_cast<QWidget*>(object)) return new DrawnButtonsAccessible(widget, drawn);
     return nullptr;
 }
 
@@ -164,7 +176,7 @@ void ServePanelAccessibility(QWidget& window) {
     // While assistive technology listens, a control's interface can be made as the toolkit builds
     // its base, before it is the panel's: the next query makes it afresh.
     for (QWidget* w : window.findChildren<QWidget*>()) {
-        if (!dynamic_cast<PanelSlider*>(w) && !dynamic_cast<PanelOption*>(w) && !dynamic_cast<PianoKeyboard*>(w))
+        if (!dynamic_cast<PanelSlider*>(w) && !dynamic_cast<PanelOption*>(w) && !dynamic_cast<DrawnButtons*>(w))
             continue;
         if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(w))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));

@@ -7,13 +7,13 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <QToolTip>
 
 #include "library/PatchFile.h"
 #include "memory/SafeFile.h"
+#include "window/MemoryButtons.h"
 #include "window/Messages.h"
 #include "window/NameField.h"
 #include "window/PanelStyle.h"
@@ -23,15 +23,14 @@ namespace tambrel {
 
 namespace {
 
-// The two rows of memory buttons, by their layout names, and what their tips call them.
-struct MemoryButtons {
+// The two rows of memory buttons, by their layout names, what their tips call them, and the row
+// that marks the memory the panel came from.
+struct MemoryRow {
     const char* array;
     const char* verb;
+    bool marksCurrent;
 };
-constexpr MemoryButtons kMemoryButtons[] = {{"kMemLoad", "Recall"}, {"kMemStore", "Store"}};
-
-constexpr const char* kSlotProperty = "tambrelMemory";
-constexpr const char* kVerbProperty = "tambrelVerb";
+constexpr MemoryRow kMemoryRows[] = {{"kMemLoad", "Recall", true}, {"kMemStore", "Store", false}};
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
@@ -55,18 +54,13 @@ QString FileNameFor(const std::string& name, int index) {
     return stem + '.' + QLatin1String(kPatchFileSuffix);
 }
 
-// The mark of the memory the panel came from: a bar along the foot of its Recall button.
-constexpr int kMarkHeight = 2;
-constexpr int kMarkInset = 4;
-constexpr QRgb kMarkColour = 0x3D6FB6;
-
 } // namespace
 
 LibraryWindow::LibraryWindow(PanelWindow& window, PatchLibrary& library, SoundDesign& design, BankChosen bankChosen,
                              Remembered remembered)
     : window_(window), library_(library), design_(design), bankChosen_(std::move(bankChosen)),
       remembered_(std::move(remembered)), exportAction_(Dots("Export patch")), importAction_(Dots("Import patch")),
-      memoriesAction_(Dots("Memories")), currentMark_(new QWidget(&window)) {
+      memoriesAction_(Dots("Memories")) {
     exportAction_.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     importAction_.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     memoriesAction_.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
@@ -89,13 +83,6 @@ LibraryWindow::LibraryWindow(PanelWindow& window, PatchLibrary& library, SoundDe
     watchMemoryButtons();
     window_.setAcceptDrops(true);
     window_.installEventFilter(this);
-
-    currentMark_->setObjectName(QStringLiteral("CurrentMemory"));
-    currentMark_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    currentMark_->setAutoFillBackground(true);
-    QPalette palette = currentMark_->palette();
-    palette.setColor(QPalette::Window, QColor(kMarkColour));
-    currentMark_->setPalette(palette);
     watch_ = design_.Watch([this] { refreshMemoryButtons(); });
     refreshMemoryButtons();
 }
@@ -103,45 +90,27 @@ LibraryWindow::LibraryWindow(PanelWindow& window, PatchLibrary& library, SoundDe
 LibraryWindow::~LibraryWindow() = default;
 
 void LibraryWindow::refreshMemoryButtons() {
+    MemoryButtons* buttons = window_.memoryButtons();
+    if (!buttons) return;
     const int current = design_.Origin();
+    const bool moved = current != markedMemory_;
     for (int i = 0; i < kSlotCount; ++i) {
         const std::string& name = library_.HeldName(i);
-        if (name == spokenNames_[static_cast<std::size_t>(i)] && markedMemory_ >= 0) continue;
+        const bool marking = moved && (i == current || i == markedMemory_);
+        if (name == spokenNames_[static_cast<std::size_t>(i)] && markedMemory_ >= 0 && !marking) continue;
         spokenNames_[static_cast<std::size_t>(i)] = name;
-        for (const auto& row : kMemoryButtons) {
-            QWidget* button = window_.widget(std::string(row.array) + "(" + std::to_string(i) + ")");
-            if (!button) continue;
+        for (const auto& row : kMemoryRows) {
             QString spoken = QStringLiteral("%1 %2").arg(QLatin1String(row.verb)).arg(i);
             if (!name.empty()) spoken += QStringLiteral(", ") + Q(name);
-            button->setAccessibleName(spoken);
+            // Screen readers tell the mark with the button's name.
+            const QString described =
+                row.marksCurrent && i == current ? QStringLiteral("Current memory: the panel came from it") : QString();
+            buttons->setButtonText(buttons->slotOf(row.array, i), spoken, described);
         }
     }
-    if (current == markedMemory_) return;
-    if (QWidget* old = window_.widget("kMemLoad(" + std::to_string(markedMemory_) + ")")) {
-        old->setAccessibleDescription({});
-        old->setPalette({});
-    }
     markedMemory_ = current;
-    QWidget* button = window_.widget("kMemLoad(" + std::to_string(current) + ")");
-    currentMark_->setVisible(button != nullptr);
-    if (!button) return;
-    placeMark(*button);
-    // Screen readers tell it with the button's name.
-    button->setAccessibleDescription(QStringLiteral("Current memory: the panel came from it"));
-    // Its number in the mark's colour rather than bold: a bold face would be one more font to load.
-    QPalette marked = button->palette();
-    marked.setColor(QPalette::ButtonText, QColor(kMarkColour));
-    button->setPalette(marked);
-}
-
-void LibraryWindow::placeMark(const QWidget& button) {
-    currentMark_->setParent(button.parentWidget());
-    const QRect at = button.geometry();
-    const int inset = Scaled(kMarkInset, button);
-    currentMark_->setGeometry(at.left() + inset, at.bottom() - inset + 1, at.width() - 2 * inset,
-                              Scaled(kMarkHeight, button));
-    currentMark_->show();
-    currentMark_->raise();
+    for (const auto& row : kMemoryRows)
+        if (row.marksCurrent) buttons->setMarked(buttons->slotOf(row.array, current));
 }
 
 void LibraryWindow::fillMemories(QMenu& menu) { menu.addAction(&memoriesAction_); }
@@ -183,23 +152,20 @@ void LibraryWindow::chooseBank(const char* name, const QString& caption, QFileDi
 }
 
 void LibraryWindow::watchMemoryButtons() {
-    for (const auto& row : kMemoryButtons) {
-        for (int i = 0; i < kSlotCount; ++i) {
-            QWidget* button = window_.widget(std::string(row.array) + "(" + std::to_string(i) + ")");
-            if (!button) continue;
-            button->setProperty(kSlotProperty, i);
-            button->setProperty(kVerbProperty, QString::fromLatin1(row.verb));
-            button->installEventFilter(this);
-            button->setContextMenuPolicy(Qt::CustomContextMenu);
-            connect(button, &QWidget::customContextMenuRequested, this, [this, button, i](const QPoint& pos) {
-                auto* menu = new QMenu(&window_);
-                menu->setObjectName(QStringLiteral("MemoryMenu"));
-                menu->setAttribute(Qt::WA_DeleteOnClose);
-                connect(menu->addAction(NameMemoryText(i)), &QAction::triggered, this, [this, i] { nameMemory(i); });
-                menu->popup(button->mapToGlobal(pos));
-            });
-        }
-    }
+    MemoryButtons* buttons = window_.memoryButtons();
+    if (!buttons) return;
+    buttons->installEventFilter(this);
+    buttons->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(buttons, &QWidget::customContextMenuRequested, this, [this, buttons](const QPoint& pos) {
+        const int slot = buttons->buttonAt(pos);
+        if (slot < 0) return;
+        const int i = buttons->indexOf(slot);
+        auto* menu = new QMenu(&window_);
+        menu->setObjectName(QStringLiteral("MemoryMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        connect(menu->addAction(NameMemoryText(i)), &QAction::triggered, this, [this, i] { nameMemory(i); });
+        menu->popup(buttons->mapToGlobal(pos));
+    });
 }
 
 void LibraryWindow::fill(QMenu& menu) {
@@ -216,10 +182,13 @@ void LibraryWindow::fill(QMenu& menu) {
     });
 }
 
-QString LibraryWindow::tipOf(QObject* button) const {
-    const int index = button->property(kSlotProperty).toInt();
+QString LibraryWindow::tipOf(const MemoryButtons& buttons, int slot) const {
+    const int index = buttons.indexOf(slot);
     const std::string name = library_.NameOf(index);
-    QString tip = button->property(kVerbProperty).toString() + ' ' + QString::number(index);
+    QString tip;
+    for (const auto& row : kMemoryRows)
+        if (buttons.arrayOf(slot) == row.array) tip = QLatin1String(row.verb);
+    tip += ' ' + QString::number(index);
     if (!name.empty()) tip += QStringLiteral(": ") + Q(name);
     // A name is shown as it was typed, even where it looks like markup.
     return Qt::mightBeRichText(tip) ? QStringLiteral("<qt>%1</qt>").arg(tip.toHtmlEscaped()) : tip;
@@ -235,17 +204,20 @@ bool LibraryWindow::dropsPatch(QEvent* event, QString* path) const {
 bool LibraryWindow::eventFilter(QObject* watched, QEvent* event) {
     QString path;
     switch (event->type()) {
-    case QEvent::Resize:
-    case QEvent::Move:
-        // A new size of the panel: the mark goes with its button.
-        if (watched == window_.widget("kMemLoad(" + std::to_string(markedMemory_) + ")"))
-            placeMark(*static_cast<QWidget*>(watched));
-        return false;
-    case QEvent::ToolTip:
-        if (!watched->property(kSlotProperty).isValid()) return false;
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tipOf(watched),
-                           static_cast<QWidget*>(watched));
+    case QEvent::ToolTip: {
+        MemoryButtons* buttons = window_.memoryButtons();
+        if (!buttons || watched != buttons) return false;
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int slot = buttons->buttonAt(help->pos());
+        if (slot < 0) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            // The tip goes when the pointer leaves the button.
+            QToolTip::showText(help->globalPos(), tipOf(*buttons, slot), buttons, buttons->buttonRect(slot));
+        }
         return true;
+    }
     case QEvent::DragEnter:
     case QEvent::DragMove:
         if (watched != &window_ || !dropsPatch(event, &path)) return false;

@@ -18,6 +18,7 @@
 
 namespace tambrel {
 
+class MemoryButtons;
 class PanelWindow;
 
 // The window's side of the patch library: "Name memory N..." on the Store and Recall buttons and
@@ -69,7 +70,6 @@ private:
     // The memory buttons' names for assistive technology ("Recall 7, Fat bass") and the mark on
     // the Recall button of the memory the panel came from.
     void refreshMemoryButtons();
-    void placeMark(const QWidget& button);
     // A bank dialog, over `over` (the panel, or the memories window that asked).
     void chooseBank(const char* name, const QString& caption, QFileDialog::AcceptMode mode,
                     bool (LibraryWindow::*picked)(const QString&), QWidget* over = nullptr);
@@ -87,7 +87,7 @@ private:
         QWidget* over = nullptr; // the panel unless said
     };
     void chooseFile(const FileChoice& choice, std::function<void(const QString&)> picked);
-    QString tipOf(QObject* button) const;
+    QString tipOf(const MemoryButtons& buttons, int slot) const;
     bool dropsPatch(QEvent* event, QString* path) const;
 
     PanelWindow& window_;
@@ -102,7 +102,6 @@ private:
     QPointer<QWidget> dialog_;
     // Made when first opened: until then it costs nothing.
     std::unique_ptr<MemoriesWindow> memories_;
-    QWidget* currentMark_;
     ViewConnection watch_;
     // What the memory buttons show now, so that a change of the panel alone redraws nothing.
     int markedMemory_ = -1;

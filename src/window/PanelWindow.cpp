@@ -5,11 +5,13 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cmath>
 
 #include "panel/ControlNames.h"
 #include "window/Accessibility.h"
 #include "window/CaptionLabel.h"
+#include "window/MemoryButtons.h"
 #include "window/PanelStyle.h"
 #include "window/PianoKeyboard.h"
 #include "window/Widgets.h"
@@ -22,6 +24,25 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr std::string_view kStepDisplay = "lStep";
 constexpr std::string_view kKeyArray = "kKey";
+constexpr std::string_view kMemoryArrays[] = {"kMemLoad", "kMemStore"};
+
+bool IsMemoryButton(const LayoutRow& entry) {
+    return std::ranges::find(kMemoryArrays, entry.array) != std::end(kMemoryArrays);
+}
+
+// The innermost group that holds every one of `rows`; empty for the window itself.
+std::string GroupAround(const std::vector<const LayoutRow*>& rows) {
+    auto holds = [](const std::string& group, std::string parent) {
+        while (!parent.empty() && parent != group)
+            parent = LayoutOf(parent).parent;
+        return parent == group;
+    };
+    std::string group = rows.front()->parent;
+    while (!group.empty() &&
+           !std::ranges::all_of(rows, [&](const LayoutRow* row) { return holds(group, row->parent); }))
+        group = LayoutOf(group).parent;
+    return group;
+}
 
 Qt::CheckState ShownState(int value) {
     if (value == 0) return Qt::Unchecked;
@@ -54,7 +75,12 @@ QRect ToPixels(const Rect& twips, double scale) {
 PanelWindow::PanelWindow(Panel& panel, SentValue sentValue, QWidget* parent)
     : QWidget(parent), panel_(panel), sentValue_(std::move(sentValue)) {
     setWindowTitle(kWindowCaption);
+    std::vector<const LayoutRow*> memoryRows;
     for (const auto& entry : Layout()) {
+        if (IsMemoryButton(entry)) {
+            memoryRows.push_back(&entry);
+            continue;
+        }
         if (entry.array == kKeyArray) {
             // Every key lies in the one keyboard.
             if (!keyboard_) {
@@ -70,6 +96,21 @@ PanelWindow::PanelWindow(Panel& panel, SentValue sentValue, QWidget* parent)
             w->setObjectName(Q(entry.name));
             if (entry.kind != ControlKind::Group) w->setAccessibleName(Q(AccessibleNameOf(entry.name)));
             widgets_[entry.name] = w;
+        }
+    }
+    if (!memoryRows.empty()) {
+        // Every memory button lies in one widget, in the group around both rows, above the groups
+        // of each row.
+        const std::string group = GroupAround(memoryRows);
+        std::vector<ButtonArray*> arrays;
+        for (const std::string_view array : kMemoryArrays)
+            arrays.push_back(&panel_.buttonArray(array));
+        memoryButtons_ = new MemoryButtons(std::move(arrays), group.empty() ? this : widgets_.at(group));
+        memoryButtons_->setAccessibleName(QStringLiteral("Memory buttons"));
+        for (const LayoutRow* row : memoryRows) {
+            memoryButtons_->setButtonText(memoryButtons_->slotOf(row->array, row->index),
+                                          Q(AccessibleNameOf(row->name)), {});
+            widgets_[row->name] = memoryButtons_;
         }
     }
     placeAll();
@@ -95,9 +136,10 @@ void PanelWindow::placeAll() {
     const double scale = PanelScale(*this);
     setFixedSize(ToPixels({0, 0, kClientWidthTwips, kClientHeightTwips}, scale).size());
     if (keyboard_) keyboard_->placeAll();
+    if (memoryButtons_) memoryButtons_->placeAll();
     for (const auto& entry : Layout()) {
         QWidget* w = widget(entry.name);
-        if (!w || w == keyboard_) continue;
+        if (!w || w == keyboard_ || w == memoryButtons_) continue;
         const QRect place = ToPixels(entry.place, scale);
         // A new caption then asks nothing of the frame around it.
         if (entry.kind == ControlKind::Label) w->setFixedSize(place.size());

@@ -13,6 +13,7 @@
 
 namespace tambrel {
 
+class MemoryButtons;
 class PianoKeyboard;
 
 // The window "Tambrel controller": a view of the panel built from the layout table. It forwards
@@ -31,6 +32,9 @@ public:
     Panel& panel() const { return panel_; }
     // The on-screen keyboard, which draws every key of the key array ("kKey(N)" names it too).
     PianoKeyboard* keyboard() const { return keyboard_; }
+    // The Recall and Store buttons, drawn in one widget ("kMemLoad(N)" and "kMemStore(N)" name it
+    // too).
+    MemoryButtons* memoryButtons() const { return memoryButtons_; }
     // Puts every control at its place of the layout, at the scale of the window's style (after
     // the panel's size changed).
     void placeAll();
@@ -43,6 +47,7 @@ private:
     Panel& panel_;
     SentValue sentValue_;
     PianoKeyboard* keyboard_ = nullptr;
+    MemoryButtons* memoryButtons_ = nullptr;
     std::map<std::string, QWidget*> widgets_;
     // Released before the widgets go, so no control ever reaches a widget that has gone.
     std::vector<ViewConnection> views_;

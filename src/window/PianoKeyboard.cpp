@@ -1,6 +1,5 @@
 #include "window/PianoKeyboard.h"
 
-#include <QAccessible>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -110,11 +109,7 @@ void PianoKeyboard::setKeyText(int index, const QString& name, const QString& de
     key.name = name;
     key.description = description;
     key.tip = tip;
-    if (renamed && QAccessible::isActive()) {
-        QAccessibleEvent event(this, QAccessible::NameChanged);
-        event.setChild(slot);
-        QAccessible::updateAccessibility(&event);
-    }
+    if (renamed) TellAssistants(*this, slot, QAccessible::NameChanged);
 }
 
 QString PianoKeyboard::keyName(int index) const {
@@ -144,12 +139,7 @@ void PianoKeyboard::setCurrentKey(int index) {
     if (hasFocus()) tellFocus();
 }
 
-void PianoKeyboard::tellFocus() const {
-    if (!QAccessible::isActive()) return;
-    QAccessibleEvent event(const_cast<PianoKeyboard*>(this), QAccessible::Focus);
-    event.setChild(current_);
-    QAccessible::updateAccessibility(&event);
-}
+void PianoKeyboard::tellFocus() { TellAssistants(*this, current_, QAccessible::Focus); }
 
 bool PianoKeyboard::event(QEvent* event) {
     if (TakesTheMouse(*event)) releaseAll();

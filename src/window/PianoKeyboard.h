@@ -10,6 +10,7 @@
 
 #include "panel/Controls.h"
 #include "panel/Layout.h"
+#include "window/DrawnButtons.h"
 
 namespace tambrel {
 
@@ -27,7 +28,7 @@ namespace tambrel {
 //   does nothing.
 // - Assistive technology finds each key as a button of its own, with its name and description;
 //   the tip over a key is the key's.
-class PianoKeyboard final : public QWidget {
+class PianoKeyboard final : public QWidget, public DrawnButtons {
 public:
     PianoKeyboard(ButtonArray& keys, QWidget* parent);
 
@@ -66,6 +67,15 @@ public:
     int slotOf(int index) const;
     bool isBlack(int index) const;
 
+    // The keys to assistive technology, by their slots.
+    int buttonCount() const override { return keyCount(); }
+    QString buttonName(int slot) const override { return keys_.at(static_cast<std::size_t>(slot)).name; }
+    QString buttonDescription(int slot) const override { return keys_.at(static_cast<std::size_t>(slot)).description; }
+    QRect buttonRect(int slot) const override { return keys_.at(static_cast<std::size_t>(slot)).at; }
+    int buttonAt(QPoint point) const override { return slotOf(keyAt(point)); }
+    int currentButton() const override { return current_; }
+    bool buttonDown(int slot) const override { return isDown(indexAt(slot)); }
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -97,7 +107,7 @@ private:
     void paintKey(QPainter& painter, const Key& key, bool pressed, bool focused) const;
     // The frame of the key the keys of the keyboard move among, while the keyboard has the focus.
     void paintFocus(QPainter& painter, const QRect& at) const;
-    void tellFocus() const;
+    void tellFocus();
 
     ButtonArray& array_;
     std::vector<Key> keys_;

@@ -18,6 +18,7 @@
 #include "app/QtPlatform.h"
 #include "app/Tambrel.h"
 #include "sound/ControllerMap.h"
+#include "window/MemoryButtons.h"
 #include "window/PanelWindow.h"
 
 namespace {
@@ -99,13 +100,19 @@ int main(int argc, char** argv) {
         std::function<void(int)> inWindow;
         std::function<void(int)> alone;
     };
+    // A Recall button is drawn by the memory buttons' widget: a click at its place there.
+    auto recallClick = [&](int memory) {
+        tambrel::MemoryButtons* buttons = window.memoryButtons();
+        QTest::mouseClick(buttons, Qt::LeftButton, {},
+                          buttons->buttonRect(buttons->slotOf("kMemLoad", memory)).center());
+    };
     const Row rows[] = {
         {"slider page (sResonance)", repeats, [&](int i) { pageClick("sResonance", i); },
          [&](int i) { model.slider("sResonance").userMove(i % 2 ? 0 : 3, tambrel::SliderInput::Mouse); }},
         {"global slider page (sA)", repeats, [&](int i) { pageClick("sA", i); },
          [&](int i) { model.slider("sA").userMove(i % 2 ? 0 : 8, tambrel::SliderInput::Mouse); }},
         {"Randomize", repeats / 3, [&](int) { click("Command1"); }, [&](int) { model.button("Command1").userClick(); }},
-        {"Recall 0", repeats / 3, [&](int) { QTest::mouseClick(window.widget("kMemLoad(0)"), Qt::LeftButton); },
+        {"Recall 0", repeats / 3, [&](int) { recallClick(0); },
          [&](int) { model.buttonArray("kMemLoad").userClick(0); }},
     };
     std::printf("%-26s %12s %12s %12s %10s %9s\n", "action", "window p50", "window p99", "alone p50", "ratio",

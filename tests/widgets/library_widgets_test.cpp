@@ -17,6 +17,7 @@
 #include "library/MemoryNames.h"
 #include "library/PatchFile.h"
 #include "memory/PatchRanges.h"
+#include "support/MemoryButtonHandle.h"
 #include "support/Rig.h"
 #include "window/LibraryWindow.h"
 #include "window/PanelWindow.h"
@@ -47,12 +48,7 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w != &window) w->close();
     }
-    QString tipOf(const char* button) {
-        QWidget* w = window.widget(button);
-        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
-        QApplication::sendEvent(w, &help);
-        return QToolTip::text();
-    }
+    QString tipOf(const char* button) { return MemoryButtonOf(window, button).toolTip(); }
     // The file dialog `name` is up in the bank's folder with the toolkit's own widgets; picks `path`.
     void pick(const char* name, const QString& path) {
         auto* dialog = TopLevel<QFileDialog>(name);
@@ -72,8 +68,8 @@ protected:
 
 TEST_F(LibraryWindowTest, AMemoryIsNamedFromItsButtonsMenuAndItsNameShowsInBothTips) {
     EXPECT_EQ(tipOf("kMemLoad(7)"), "Recall 7");
-    QWidget* store = window.widget("kMemStore(7)");
-    emit store->customContextMenuRequested(QPoint(3, 3));
+    const MemoryButtonHandle store = MemoryButtonOf(window, "kMemStore(7)");
+    store.requestMenu();
     auto* menu = TopLevel<QMenu>("MemoryMenu");
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions().size(), 1);
@@ -90,7 +86,7 @@ TEST_F(LibraryWindowTest, AMemoryIsNamedFromItsButtonsMenuAndItsNameShowsInBothT
     EXPECT_EQ(rig.tambrel.library.NameOf(7), "Fat bass ♪");
 
     // A name that cannot be one is told, and the memory keeps its name.
-    emit store->customContextMenuRequested(QPoint(3, 3));
+    store.requestMenu();
     TopLevel<QMenu>("MemoryMenu")->actions()[0]->trigger();
     TopLevel<QInputDialog>("NameMemory")->setTextValue(QString(33, 'x'));
     TopLevel<QInputDialog>("NameMemory")->accept();

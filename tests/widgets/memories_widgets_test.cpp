@@ -14,6 +14,7 @@
 #include "library/MemoryNames.h"
 #include "library/PatchFile.h"
 #include "memory/PatchRanges.h"
+#include "support/MemoryButtonHandle.h"
 #include "support/Rig.h"
 #include "window/LibraryWindow.h"
 #include "window/PanelWindow.h"
@@ -139,20 +140,24 @@ TEST_F(MemoriesWindowTest, DraggingOntoAnotherMemorySwapsThemAndWithCopyCopiesEa
 }
 
 TEST_F(MemoriesWindowTest, TheRecallButtonOfTheCurrentMemoryIsMarkedAndTheButtonsSayTheNames) {
-    QWidget* recall4 = window.widget("kMemLoad(4)");
-    EXPECT_EQ(recall4->accessibleName(), "Recall 4, Fat bass");
-    EXPECT_EQ(window.widget("kMemStore(4)")->accessibleName(), "Store 4, Fat bass");
-    EXPECT_EQ(window.widget("kMemLoad(5)")->accessibleName(), "Recall 5");
-    EXPECT_EQ(recall4->accessibleDescription(), "Current memory: the panel came from it");
-    QWidget* mark = window.findChild<QWidget*>("CurrentMemory");
-    ASSERT_NE(mark, nullptr);
-    EXPECT_TRUE(recall4->geometry().contains(mark->geometry()));
+    const MemoryButtonHandle recall4 = MemoryButtonOf(window, "kMemLoad(4)");
+    EXPECT_EQ(recall4.accessibleName(), "Recall 4, Fat bass");
+    EXPECT_EQ(MemoryButtonOf(window, "kMemStore(4)").accessibleName(), "Store 4, Fat bass");
+    EXPECT_EQ(MemoryButtonOf(window, "kMemLoad(5)").accessibleName(), "Recall 5");
+    EXPECT_EQ(recall4.accessibleDescription(), "Current memory: the panel came from it");
+    const MemoryButtons* buttons = window.memoryButtons();
+    EXPECT_EQ(buttons->marked(), recall4.slot);
+    EXPECT_TRUE(recall4.rect().contains(buttons->markRect()));
 
     rig.panel.buttonArray("kMemLoad").userClick(12);
-    EXPECT_EQ(recall4->accessibleDescription(), "");
-    EXPECT_TRUE(window.widget("kMemLoad(12)")->geometry().contains(mark->geometry()));
+    EXPECT_EQ(recall4.accessibleDescription(), "");
+    const MemoryButtonHandle recall12 = MemoryButtonOf(window, "kMemLoad(12)");
+    EXPECT_EQ(recall12.accessibleDescription(), "Current memory: the panel came from it");
+    EXPECT_TRUE(recall12.rect().contains(buttons->markRect()));
+    EXPECT_EQ(MemoryButtonOf(window, "kMemStore(12)").accessibleDescription(), "");
     rig.tambrel.design.NameMemory(12, "Pad");
-    EXPECT_EQ(window.widget("kMemStore(12)")->accessibleName(), "Store 12, Pad");
+    EXPECT_EQ(MemoryButtonOf(window, "kMemStore(12)").accessibleName(), "Store 12, Pad");
+    EXPECT_EQ(recall12.accessibleName(), "Recall 12, Pad");
 }
 
 TEST_F(MemoriesWindowTest, NewBankMakesBlankMemoriesAndTheRecentBanksThatAreThereOpen) {

@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "support/MemoryButtonHandle.h"
 #include "support/Rig.h"
 #include "window/DesignActions.h"
 #include "window/LibraryWindow.h"
@@ -48,10 +49,14 @@ TEST_F(SizeTest, EachSizeScalesEveryPlaceTheFontAndTheStylesMeasures) {
         for (const auto& entry : Layout()) {
             QWidget* w = window.widget(entry.name);
             if (!w) continue;
-            // A key lies in the keyboard, at its place in the window.
+            // A key lies in the keyboard, at its place in the window; a memory button in the memory
+            // buttons' widget, at its place in its group.
             const bool key = entry.array == "kKey";
+            const bool memory = w == window.memoryButtons();
             const QRect at100 = ToPixels(key ? PlaceInWindow(entry.name) : entry.place);
-            const QRect at = key ? window.keyboard()->keyRect(entry.index).translated(w->pos()) : w->geometry();
+            const QRect at = key      ? window.keyboard()->keyRect(entry.index).translated(w->pos())
+                             : memory ? MemoryButtonOf(window, entry.name).placeInGroup(window)
+                                      : w->geometry();
             EXPECT_EQ(at, QRect(scaled(at100.x()), scaled(at100.y()), scaled(at100.width()), scaled(at100.height())))
                 << entry.name;
         }
@@ -71,11 +76,9 @@ TEST_F(SizeTest, TheMarksGoWithTheirControlsAndTheMenuOffersTheSizesThatFit) {
     for (QAction* a : lockMenu.actions())
         if (a->text().startsWith("Lock")) a->setChecked(true);
     resize(150);
-    QWidget* recall0 = window.widget("kMemLoad(0)");
-    QWidget* mark = window.findChild<QWidget*>("CurrentMemory");
-    ASSERT_NE(mark, nullptr);
-    EXPECT_TRUE(recall0->geometry().contains(mark->geometry()));
-    EXPECT_EQ(mark->height(), 3); // 2 at 100 %
+    const QRect mark = window.memoryButtons()->markRect();
+    EXPECT_TRUE(MemoryButtonOf(window, "kMemLoad(0)").rect().contains(mark));
+    EXPECT_EQ(mark.height(), 3); // 2 at 100 %
     QWidget* frame = window.widget("Frame21");
     auto* sign = frame->findChild<QWidget*>("lockSign");
     ASSERT_NE(sign, nullptr);

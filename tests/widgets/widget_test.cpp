@@ -12,6 +12,7 @@
 
 #include "sound/ControllerMap.h"
 #include "support/Keys.h"
+#include "support/MemoryButtonHandle.h"
 #include "support/Rig.h"
 #include "support/WindowBack.h"
 #include "window/CaptionLabel.h"
@@ -290,7 +291,7 @@ TEST_F(WidgetTest, AClickOnlySliderWhoseMouseIsTakenMidDragSendsWhatItShows) {
 TEST_F(WidgetTest, WindowHasItsCaptionAndFixedClientArea) {
     EXPECT_EQ(window.windowTitle(), "Tambrel controller");
     EXPECT_EQ(window.size(), QSize(745, 446));
-    EXPECT_EQ(window.widget("kMemLoad(9)")->geometry(), QRect(40, 44, 25, 17));
+    EXPECT_EQ(MemoryButtonOf(window, "kMemLoad(9)").placeInGroup(window), QRect(40, 44, 25, 17));
     EXPECT_EQ(window.widget("Frame20")->geometry(), QRect(4, 8, 117, 321));
 }
 
@@ -321,10 +322,13 @@ TEST_F(WidgetTest, ControlsHaveAccessibleNamesAndSlidersShowWhatTheySend) {
         {"kEnde", "Ende"},
     };
     for (const auto& [name, spoken] : names) {
-        // The keys lie in the keyboard, each a button of its own to a screen reader.
+        // The keys lie in the keyboard and the memory buttons in a widget of their own, each a
+        // button of its own to a screen reader.
         const auto& row = LayoutOf(name);
-        const QString said =
-            row.array == "kKey" ? KeyOf(window, row.index).accessibleName() : window.widget(name)->accessibleName();
+        const QString said = row.array == "kKey" ? KeyOf(window, row.index).accessibleName()
+                             : window.widget(name) == window.memoryButtons()
+                                 ? MemoryButtonOf(window, name).accessibleName()
+                                 : window.widget(name)->accessibleName();
         EXPECT_EQ(said.toStdString(), spoken) << name;
     }
     const std::pair<const char*, const char*> tips[] = {
@@ -356,8 +360,10 @@ TEST_F(WidgetTest, TabOrderRunsFromEndeThroughTheGroups) {
     EXPECT_LT(at("cHold"), at("sA1"));
     EXPECT_LT(at("cNoise1"), at("sA2"));
     EXPECT_LT(at("cNoise3"), at("sFA"));
-    EXPECT_LT(at("cBP"), at("kMemLoad(0)"));
-    EXPECT_LT(at("kMemStore(20)"), at("oLearn"));
+    // The memory buttons are Tab stops of their own within their widget (their own test follows
+    // them one by one).
+    EXPECT_LT(at("cBP"), at("MemoryButtons"));
+    EXPECT_EQ(at("MemoryButtons") + 1, at("oLearn"));
     EXPECT_LT(at("sSeqSpeed"), at("Command1"));
     EXPECT_EQ(order.back(), "Command1");
 }

@@ -260,6 +260,9 @@ bool MemoryButtons::focusNextPrevChild(bool next) {
     // The Tab key goes from one button to the next, and on beyond the last.
     const int slot = current_ + (next ? 1 : -1);
     if (hasFocus() && slot >= 0 && slot < buttonCount()) {
+        // As the focus moving by the keys from one plain button to another: the window shows
+        // where the focus is from now on.
+        window()->setAttribute(Qt::WA_KeyboardFocusChange);
         setCurrentButton(slot);
         return true;
     }

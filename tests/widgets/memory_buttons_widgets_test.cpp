@@ -215,6 +215,12 @@ TEST_F(MemoryButtonsTest, TabAndTheArrowsVisitEveryButtonAndSpaceOrEnterPressesI
     EXPECT_EQ(focused(), "Recall 0");
     key(Qt::Key_Left);
     EXPECT_EQ(focused(), "cBP");
+    // A button clicked and then left with a key shows the focus from then on.
+    window.setAttribute(Qt::WA_KeyboardFocusChange, false);
+    button("kMemStore(3)").click(Qt::MiddleButton);
+    key(Qt::Key_Right);
+    EXPECT_EQ(focused(), "Store 4");
+    EXPECT_TRUE(window.testAttribute(Qt::WA_KeyboardFocusChange));
 
     // Space presses on its release; Enter at once.
     buttons()->setFocus();

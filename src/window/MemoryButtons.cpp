@@ -151,14 +151,18 @@ bool MemoryButtons::event(QEvent* event) {
         // Its release will never come: the button goes up without a click.
         mousePressed_ = -1;
         if (!spacePressed_) setDown(-1);
+        setHovered(-1);
     }
     switch (event->type()) {
     case QEvent::HoverEnter:
     case QEvent::HoverMove:
-        setHovered(buttonAt(static_cast<QHoverEvent*>(event)->position().toPoint()));
+        // A plain button that the mouse holds keeps the pointer until it is let go, wherever the
+        // pointer goes.
+        setHovered(mousePressed_ >= 0 ? mousePressed_
+                                      : buttonAt(static_cast<QHoverEvent*>(event)->position().toPoint()));
         break;
     case QEvent::HoverLeave:
-        setHovered(-1);
+        if (mousePressed_ < 0) setHovered(-1);
         break;
     default:
         break;
@@ -215,6 +219,7 @@ void MemoryButtons::mouseReleaseEvent(QMouseEvent* event) {
     const int slot = std::exchange(mousePressed_, -1);
     const bool on = at(slot).at.contains(event->position().toPoint());
     setDown(-1);
+    setHovered(buttonAt(event->position().toPoint()));
     event->accept();
     if (on) pressButton(slot);
 }

@@ -77,6 +77,18 @@ TEST_F(MemoryButtonsTest, EachButtonLooksExactlyAsAPlainButtonAtEverySize) {
         {"held down", [](const MemoryButtonHandle& b) { QTest::mousePress(b.buttons, Qt::LeftButton, {}, b.point()); },
          [this] { QTest::mouseRelease(buttons(), Qt::LeftButton, {}, QPoint(-5, -5)); },
          [](QPushButton& p) { p.setDown(true); }},
+        {"held down, the pointer gone elsewhere",
+         [](const MemoryButtonHandle& b) {
+             QTest::mousePress(b.buttons, Qt::LeftButton, {}, b.point());
+             const QPointF away(-40, -40);
+             QHoverEvent hover(QEvent::HoverMove, away, b.buttons->mapToGlobal(away), b.point());
+             QApplication::sendEvent(b.buttons, &hover);
+         },
+         [this] { QTest::mouseRelease(buttons(), Qt::LeftButton, {}, QPoint(-40, -40)); },
+         [](QPushButton& p) {
+             p.setDown(true);
+             p.setAttribute(Qt::WA_UnderMouse); // it has the pointer until it is let go
+         }},
         {"with the keyboard's focus",
          [this](const MemoryButtonHandle& b) {
              buttons()->setFocus(Qt::OtherFocusReason);

@@ -77,18 +77,17 @@ TEST_F(MemoryButtonsTest, EachButtonLooksExactlyAsAPlainButtonAtEverySize) {
         {"held down", [](const MemoryButtonHandle& b) { QTest::mousePress(b.buttons, Qt::LeftButton, {}, b.point()); },
          [this] { QTest::mouseRelease(buttons(), Qt::LeftButton, {}, QPoint(-5, -5)); },
          [](QPushButton& p) { p.setDown(true); }},
-        {"held down, the pointer gone elsewhere",
+        {"held, the pointer gone elsewhere",
          [](const MemoryButtonHandle& b) {
              QTest::mousePress(b.buttons, Qt::LeftButton, {}, b.point());
-             const QPointF away(-40, -40);
+             const QPoint away(-40, -40);
+             QTest::mouseMove(b.buttons, away);
              QHoverEvent hover(QEvent::HoverMove, away, b.buttons->mapToGlobal(away), b.point());
              QApplication::sendEvent(b.buttons, &hover);
          },
          [this] { QTest::mouseRelease(buttons(), Qt::LeftButton, {}, QPoint(-40, -40)); },
-         [](QPushButton& p) {
-             p.setDown(true);
-             p.setAttribute(Qt::WA_UnderMouse); // it has the pointer until it is let go
-         }},
+         // Up again, but with the pointer until it is let go.
+         [](QPushButton& p) { p.setAttribute(Qt::WA_UnderMouse); }},
         {"with the keyboard's focus",
          [this](const MemoryButtonHandle& b) {
              buttons()->setFocus(Qt::OtherFocusReason);

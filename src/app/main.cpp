@@ -40,6 +40,7 @@
 #include "sound/ControllerMap.h"
 #include "sound/MessageMeaning.h"
 #include "window/DesignActions.h"
+#include "window/DormantAccessibility.h"
 #include "window/InputActions.h"
 #include "window/KeyboardView.h"
 #include "window/LibraryWindow.h"
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
                                       ToPixels({0, 0, kClientWidthTwips, kClientHeightTwips}).size(), screen);
     ApplyPanelLook(size);
     QtPlatform platform;
+    KeepAccessibilityDormant();
     Tambrel tambrel(port, platform);
     PanelWindow window(tambrel.panel, [&](std::string_view control) { return SentValueOf(tambrel.panel, control); });
     DesignActions design(

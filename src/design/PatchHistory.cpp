@@ -11,8 +11,9 @@ namespace tambrel {
 //           then its name's first number, its second one (when it has one), the memory the panel
 //           came from before and after (when it changed) and the address of its extras (when
 //           it has some)
-//   fields  how many, then each: its word, with whether each value takes two bytes, then the
-//           value before and the value after, one byte when 0 to 255
+//   fields  how many, then each: its word, with how wide its values are kept, then the value
+//           before and the value after: both in one byte when both are 0 to 15 (a check box),
+//           one byte each when both are 0 to 255, else two bytes each
 //   length  how many bytes come before it in the record, 7 bits a byte from the last, the last
 //           one's top bit set when there is another: undo walks the records from the newest back
 namespace {
@@ -25,20 +26,31 @@ constexpr std::uint8_t kHasOrigin = 0x10;
 constexpr std::uint8_t kHasExtras = 0x20;
 constexpr std::uint8_t kHasB = 0x40;
 constexpr std::uint8_t kWordBits = 0x3F;
-constexpr std::uint8_t kWideBefore = 0x40;
-constexpr std::uint8_t kWideAfter = 0x80;
+constexpr std::uint8_t kWidthBits = 0xC0;
+constexpr std::uint8_t kNibbles = 0x00;
+constexpr std::uint8_t kBytes = 0x40;
+constexpr std::uint8_t kWords = 0x80;
 constexpr std::uint8_t kMoreLength = 0x80;
 constexpr std::uint8_t kLengthBits = 0x7F;
 
 static_assert(static_cast<std::uint8_t>(StepKind::BackToSession) <= kKindBits);
 static_assert(kPatchFieldCount <= kWordBits + 1);
+static_assert((kWordBits & kWidthBits) == 0);
 
-bool Narrow(std::int16_t value) { return value >= 0 && value <= 0xFF; }
+std::uint8_t WidthOf(const FieldChange& f) {
+    const auto within = [&](int most) { return f.before >= 0 && f.before <= most && f.after >= 0 && f.after <= most; };
+    return within(0x0F) ? kNibbles : within(0xFF) ? kBytes : kWords;
+}
 
-void PutValue(Bytes& out, std::int16_t value) {
-    const auto bits = static_cast<std::uint16_t>(value);
-    out.push_back(static_cast<std::uint8_t>(bits));
-    if (!Narrow(value)) out.push_back(static_cast<std::uint8_t>(bits >> 8));
+void PutField(Bytes& out, const FieldChange& f) {
+    const std::uint8_t width = WidthOf(f);
+    out.push_back(static_cast<std::uint8_t>(f.word | width));
+    if (width == kNibbles) return out.push_back(static_cast<std::uint8_t>(f.before << 4 | f.after));
+    for (const std::int16_t value : {f.before, f.after}) {
+        const auto bits = static_cast<std::uint16_t>(value);
+        out.push_back(static_cast<std::uint8_t>(bits));
+        if (width == kWords) out.push_back(static_cast<std::uint8_t>(bits >> 8));
+    }
 }
 
 // The bytes of one record, read from its start on.
@@ -46,13 +58,28 @@ class Reader {
 public:
     Reader(const Bytes& bytes, std::size_t at) : bytes_(bytes), at_(at) {}
     std::uint8_t next() { return bytes_[at_++]; }
-    std::int16_t value(bool wide) {
-        const std::uint16_t low = next();
-        return static_cast<std::int16_t>(wide ? low | next() << 8 : low);
+    FieldChange field() {
+        const std::uint8_t head = next();
+        FieldChange f{static_cast<std::uint8_t>(head & kWordBits), 0, 0};
+        const std::uint8_t width = head & kWidthBits;
+        if (width == kNibbles) {
+            const std::uint8_t both = next();
+            f.before = static_cast<std::int16_t>(both >> 4);
+            f.after = static_cast<std::int16_t>(both & 0x0F);
+            return f;
+        }
+        f.before = value(width == kWords);
+        f.after = value(width == kWords);
+        return f;
     }
     std::size_t at() const { return at_; }
 
 private:
+    std::int16_t value(bool wide) {
+        const std::uint16_t low = next();
+        return static_cast<std::int16_t>(wide ? low | next() << 8 : low);
+    }
+
     const Bytes& bytes_;
     std::size_t at_;
 };
@@ -89,12 +116,8 @@ PatchHistory::Record PatchHistory::read(std::size_t at) const {
     }
     step.extras = record.extras;
     step.fields.resize(in.next());
-    for (auto& field : step.fields) {
-        const std::uint8_t word = in.next();
-        field.word = word & kWordBits;
-        field.before = in.value(word & kWideBefore);
-        field.after = in.value(word & kWideAfter);
-    }
+    for (auto& field : step.fields)
+        field = in.field();
     const std::size_t length = in.at() - at;
     record.end = in.at() + (length > kLengthBits ? 2 : 1);
     return record;
@@ -129,12 +152,8 @@ void PatchHistory::append(const StepName& name, const std::optional<OriginChange
     // A step changes each word of the record at most once.
     assert(fields.size() <= kPatchFieldCount);
     bytes_.push_back(static_cast<std::uint8_t>(fields.size()));
-    for (const auto& f : fields) {
-        bytes_.push_back(static_cast<std::uint8_t>(f.word | (Narrow(f.before) ? 0 : kWideBefore) |
-                                                   (Narrow(f.after) ? 0 : kWideAfter)));
-        PutValue(bytes_, f.before);
-        PutValue(bytes_, f.after);
-    }
+    for (const auto& f : fields)
+        PutField(bytes_, f);
     const std::size_t length = bytes_.size() - start;
     if (length <= kLengthBits) {
         bytes_.push_back(static_cast<std::uint8_t>(length));

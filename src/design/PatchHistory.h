@@ -45,7 +45,7 @@ struct PatchStep {
 
 // The steps that undo and redo walk through; beyond kCapacity the oldest go. Thousands of steps
 // cost little: each is packed into a few bytes (a click on a "Global" box and its three copies in
-// 15), its extras elsewhere.
+// 11, a drag of a "Global" slider in 15), its extras elsewhere.
 class PatchHistory {
 public:
     static constexpr std::size_t kCapacity = 5000;

@@ -64,7 +64,8 @@ TEST(PatchHistoryTest, EveryShapeOfStepComesBackAsItWent) {
     const std::vector<Pushed> steps{
         // A click on the "Global" Saw box: the box and its three copies.
         {{StepKind::Control, 9}, {}, {{20, 0, 1}, {24, 0, 1}, {28, 1, 0}, {32, 0, 1}}, {}},
-        // Values at and beyond the ends of a byte.
+        // Values at and beyond the ends of half a byte and of a byte.
+        {{StepKind::Control, 12}, {}, {{2, 0, 15}, {3, 15, 16}, {4, 16, 0}, {5, 100, 127}, {6, 127, 0}}, {}},
         {{StepKind::Control, 16}, {}, {{16, -1, 256}, {17, 255, 0}, {18, kLow, kHigh}, {51, 127, -128}}, {}},
         {{StepKind::Randomize}, {}, AllFieldsWide(), {}},
         {{StepKind::Store, 4}, OriginChange{0, 4}, {}, "Live.TBR"},

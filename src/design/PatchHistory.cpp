@@ -20,16 +20,19 @@ namespace {
 
 using Bytes = std::deque<std::uint8_t>;
 
+// The head's bits.
 constexpr std::uint8_t kGeneral = 0x80;
 constexpr std::uint8_t kKindBits = 0x0F;
 constexpr std::uint8_t kHasOrigin = 0x10;
 constexpr std::uint8_t kHasExtras = 0x20;
 constexpr std::uint8_t kHasB = 0x40;
+// A field's first byte: its word and how wide its values are kept.
 constexpr std::uint8_t kWordBits = 0x3F;
 constexpr std::uint8_t kWidthBits = 0xC0;
 constexpr std::uint8_t kNibbles = 0x00;
 constexpr std::uint8_t kBytes = 0x40;
 constexpr std::uint8_t kWords = 0x80;
+// The length's last byte.
 constexpr std::uint8_t kMoreLength = 0x80;
 constexpr std::uint8_t kLengthBits = 0x7F;
 

@@ -4,6 +4,7 @@
 #include <jack/midiport.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace tambrel {
@@ -74,9 +75,13 @@ namespace {
 
 std::vector<std::string> PortsOf(jack_client_t* jack, unsigned long flags) {
     std::vector<std::string> names;
-    if (const char** ports = jack_get_ports(jack, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
-        for (const char** p = ports; *p; ++p)
-            names.emplace_back(*p);
+    // All ports of that direction, their type compared here: a type pattern would be compiled into
+    // a regular expression at every list, tens of kilobytes of tables.
+    if (const char** ports = jack_get_ports(jack, nullptr, nullptr, flags)) {
+        for (const char** p = ports; *p; ++p) {
+            const jack_port_t* port = jack_port_by_name(jack, *p);
+            if (port && std::strcmp(jack_port_type(port), JACK_DEFAULT_MIDI_TYPE) == 0) names.emplace_back(*p);
+        }
         jack_free(static_cast<void*>(ports));
     }
     return names;

@@ -15,9 +15,9 @@ class JackOutput;
 
 // Lists the output ports of every MIDI system the panel uses (or their sources), with MIDI objects
 // of its own that only list: use one per thread, never the port that sends. A system that is
-// missing is tried again now and then, so one that starts later is found. JACK is listed through
-// the client of `jack` (the panel's output, on another thread) while it has one, else through a
-// client of the lister's own.
+// missing is tried again now and then, so one that starts later is found. JACK is the exception:
+// it is listed through the client of `jack` (the panel's output, owned by another thread) while
+// that has one, and through a client of the lister's own only while it has none.
 class RtMidiLister {
 public:
     explicit RtMidiLister(std::string clientName, ListedPorts listed = ListedPorts::Destinations,
@@ -35,7 +35,7 @@ private:
     struct System;
     std::string clientName_;
     ListedPorts listed_;
-    JackOutput* jack_;
+    [[maybe_unused]] JackOutput* jack_; // unused where the panel is built without the JACK library
     std::vector<std::unique_ptr<System>> systems_;
 };
 

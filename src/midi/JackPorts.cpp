@@ -79,8 +79,10 @@ std::vector<std::string> PortsOf(jack_client_t* jack, unsigned long flags) {
     // a regular expression at every list, tens of kilobytes of tables.
     if (const char** ports = jack_get_ports(jack, nullptr, nullptr, flags)) {
         for (const char** p = ports; *p; ++p) {
+            // Null when the port went away since the list was made.
             const jack_port_t* port = jack_port_by_name(jack, *p);
-            if (port && std::strcmp(jack_port_type(port), JACK_DEFAULT_MIDI_TYPE) == 0) names.emplace_back(*p);
+            const char* type = port ? jack_port_type(port) : nullptr;
+            if (type && std::strcmp(type, JACK_DEFAULT_MIDI_TYPE) == 0) names.emplace_back(*p);
         }
         jack_free(static_cast<void*>(ports));
     }

@@ -1,8 +1,11 @@
 #include "window/PanelStyle.h"
 
+#include "window/CheckMark.h"
+
 #include <QPainter>
 #include <QPen>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 
 #include <cmath>
@@ -76,6 +79,20 @@ void PanelStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
         proxy()->drawItemText(painter, caption.adjusted(scaled(kCaptionPadding), 0, -scaled(kCaptionPadding), 0),
                               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, box->palette,
                               box->state & State_Enabled, box->text, QPalette::WindowText);
+}
+
+void PanelStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                               const QWidget* widget) const {
+    const auto* box = qstyleoption_cast<const QStyleOptionButton*>(option);
+    const bool checked = box && (box->state & State_On) && !(box->state & State_NoChange);
+    if (element != PE_IndicatorCheckBox || !checked) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    QStyleOptionButton empty(*box);
+    empty.state = (empty.state & ~State_On) | State_Off;
+    QProxyStyle::drawPrimitive(element, &empty, painter, widget);
+    DrawCheckMark(*painter, *box);
 }
 
 } // namespace tambrel

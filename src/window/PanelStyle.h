@@ -6,7 +6,8 @@ namespace tambrel {
 
 // The Fusion style with the panel's group frames: a thin rounded line whose caption sits in a gap
 // of its top edge, near the left, so a group's controls keep the room the layout gives them; and
-// check boxes and option buttons whose caption sits close to the box.
+// check boxes and option buttons whose caption sits close to the box. A check box's mark is filled
+// rather than stroked (see CheckMark), the same pixels.
 class PanelStyle final : public QProxyStyle {
 public:
     // At `scale` times its size (1 is the layout's own): every measure of the style scaled.
@@ -20,6 +21,8 @@ public:
                          const QWidget* widget) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override;
 
 private:
     double scale_;

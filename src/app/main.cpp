@@ -40,6 +40,7 @@
 #include "sound/ControllerMap.h"
 #include "sound/MessageMeaning.h"
 #include "window/DesignActions.h"
+#include "window/DormantAccessibility.h"
 #include "window/InputActions.h"
 #include "window/KeyboardView.h"
 #include "window/LibraryWindow.h"
@@ -55,7 +56,8 @@
 namespace {
 
 constexpr const char* kClientName = "Tambrel controller";
-// The watch lists the ports through a client of its own.
+// The watches list JACK's ports through the output's client while it has one, else through a
+// client of their own.
 constexpr const char* kWatchClientName = "Tambrel controller watch";
 constexpr const char* kInputWatchClientName = "Tambrel controller input watch";
 // Often enough that the caption tells of a vanished port within about two seconds.
@@ -134,6 +136,7 @@ int main(int argc, char** argv) {
                                       ToPixels({0, 0, kClientWidthTwips, kClientHeightTwips}).size(), screen);
     ApplyPanelLook(size);
     QtPlatform platform;
+    KeepAccessibilityDormant();
     Tambrel tambrel(port, platform);
     PanelWindow window(tambrel.panel, [&](std::string_view control) { return SentValueOf(tambrel.panel, control); });
     DesignActions design(
@@ -154,8 +157,9 @@ int main(int argc, char** argv) {
     InputWake inputWake(inputQueue, [&] { return input.received(); });
     // Watches the sources only once an input is chosen: until then the input costs nothing.
     PortWatch inputWatch(
-        [] {
-            auto lister = std::make_shared<RtMidiLister>(kInputWatchClientName, ListedPorts::Sources);
+        [&midiSystems] {
+            auto lister =
+                std::make_shared<RtMidiLister>(kInputWatchClientName, ListedPorts::Sources, midiSystems.jackClient());
             return [lister] { return lister->list(); };
         },
         kWatchInterval,
@@ -283,8 +287,9 @@ int main(int argc, char** argv) {
 
     // Declared last: its thread ends before anything it reports to goes away.
     PortWatch watch(
-        [] {
-            auto lister = std::make_shared<RtMidiLister>(kWatchClientName);
+        [&midiSystems] {
+            auto lister =
+                std::make_shared<RtMidiLister>(kWatchClientName, ListedPorts::Destinations, midiSystems.jackClient());
             return [lister] { return lister->list(); };
         },
         kWatchInterval,

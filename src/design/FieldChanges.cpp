@@ -1,35 +1,19 @@
 #include "design/FieldChanges.h"
 
-#include <algorithm>
-
 namespace tambrel {
 
-FieldChanges::FieldChanges(std::span<const FieldChange> fields) : size_(static_cast<std::uint8_t>(fields.size())) {
-    FieldChange* into = inPlace_;
-    if (!inPlace()) setElsewhere(into = new FieldChange[fields.size()]);
-    std::ranges::copy(fields, into);
+FieldChanges ChangedFields(const PatchSnapshot& before, const PatchSnapshot& after) {
+    FieldChanges fields;
+    for (const auto& f : kPatchRecordLayout)
+        if (f.rule != Stored::Reserved && before[f] != after[f])
+            fields.push_back({static_cast<std::uint8_t>(f.offset / 2), before[f], after[f]});
+    return fields;
 }
 
-FieldChanges& FieldChanges::operator=(FieldChanges&& other) noexcept {
-    if (this != &other) {
-        release();
-        take(other);
-    }
-    return *this;
-}
-
-void FieldChanges::take(FieldChanges& other) noexcept {
-    size_ = other.size_;
-    if (inPlace())
-        std::copy(other.inPlace_, other.inPlace_ + size_, inPlace_);
-    else
-        setElsewhere(other.elsewhere());
-    other.size_ = 0;
-}
-
-void FieldChanges::release() noexcept {
-    if (!inPlace()) delete[] elsewhere();
-    size_ = 0;
+PatchSnapshot WithFields(PatchSnapshot patch, const FieldChanges& fields, StepWay way) {
+    for (const auto& f : fields)
+        patch.words[f.word] = way == StepWay::Back ? f.before : f.after;
+    return patch;
 }
 
 } // namespace tambrel

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <span>
+#include <vector>
+
+#include "design/PatchSnapshot.h"
+#include "library/MemoryChange.h"
 
 namespace tambrel {
 
@@ -12,46 +13,16 @@ struct FieldChange {
     std::uint8_t word; // in the record
     std::int16_t before;
     std::int16_t after;
+    friend bool operator==(const FieldChange&, const FieldChange&) = default;
 };
 
-// The fields one step changed. Most steps change one to four (a control, and a "Global" control's
-// copies in the oscillators): those are kept in the step itself, more (a Randomize, a Recall) in
-// memory of their own, so a long history costs little.
-class FieldChanges {
-public:
-    FieldChanges() = default;
-    explicit FieldChanges(std::span<const FieldChange> fields);
-    FieldChanges(FieldChanges&& other) noexcept { take(other); }
-    FieldChanges& operator=(FieldChanges&& other) noexcept;
-    FieldChanges(const FieldChanges&) = delete;
-    FieldChanges& operator=(const FieldChanges&) = delete;
-    ~FieldChanges() { release(); }
+// The fields one step changed, in record order: one to four for most steps (a control, and a
+// "Global" control's copies in the oscillators), more for a Randomize or a Recall.
+using FieldChanges = std::vector<FieldChange>;
 
-    const FieldChange* begin() const { return data(); }
-    const FieldChange* end() const { return data() + size_; }
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-
-private:
-    static constexpr std::size_t kInPlace = 4;
-    bool inPlace() const { return size_ <= kInPlace; }
-    const FieldChange* data() const { return inPlace() ? inPlace_ : elsewhere(); }
-    void take(FieldChanges& other) noexcept;
-    void release() noexcept;
-    // The address of the fields kept elsewhere is held as bytes, so that the changes align as
-    // their numbers do and a step packs tight around them.
-    FieldChange* elsewhere() const {
-        FieldChange* fields;
-        std::memcpy(&fields, elsewhere_, sizeof fields);
-        return fields;
-    }
-    void setElsewhere(FieldChange* fields) { std::memcpy(elsewhere_, &fields, sizeof fields); }
-
-    std::uint8_t size_ = 0;
-    union {
-        FieldChange inPlace_[kInPlace];
-        unsigned char elsewhere_[sizeof(FieldChange*)];
-    };
-};
+// The fields in which two patches differ (the reserved words do not count).
+FieldChanges ChangedFields(const PatchSnapshot& before, const PatchSnapshot& after);
+// `patch` with the changed fields as they were at one end of the step.
+PatchSnapshot WithFields(PatchSnapshot patch, const FieldChanges& fields, StepWay way);
 
 } // namespace tambrel

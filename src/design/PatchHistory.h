@@ -23,11 +23,6 @@ struct OriginChange {
     std::int8_t after = 0;
 };
 
-// The fields in which two patches differ (the reserved words do not count).
-FieldChanges ChangedFields(const PatchSnapshot& before, const PatchSnapshot& after);
-// `patch` with the changed fields as they were at one end of the step.
-PatchSnapshot WithFields(PatchSnapshot patch, const FieldChanges& fields, StepWay way);
-
 // What the few steps that reach beyond the patch also change.
 struct StepExtras {
     // The memories a Store, an import into a memory or a move of the library changed, and the
@@ -40,48 +35,63 @@ struct StepExtras {
     std::optional<std::pair<Performance, Performance>> performance;
 };
 
-// One undo step: what one hand did in one go. It keeps only what changed, so thousands of steps
-// cost little.
+// One undo step as the history gives it out: what one hand did in one go, only what changed.
 struct PatchStep {
     StepName name;
     std::optional<OriginChange> origin;
     FieldChanges fields;
-    std::unique_ptr<StepExtras> extras;
+    const StepExtras* extras = nullptr; // the history's own, while it keeps the step
 };
-// The name, the origin and the changes of a step pack into 32 bytes ahead of its extras.
-static_assert(sizeof(PatchStep) <= 40);
 
-// The steps that undo and redo walk through; beyond kCapacity the oldest go.
+// The steps that undo and redo walk through; beyond kCapacity the oldest go. Thousands of steps
+// cost little: each is packed into a few bytes (a click on a "Global" box and its three copies in
+// 11, a drag of a "Global" slider in 15), its extras elsewhere.
 class PatchHistory {
 public:
     static constexpr std::size_t kCapacity = 5000;
 
+    PatchHistory() = default;
+    PatchHistory(const PatchHistory&) = delete;
+    PatchHistory& operator=(const PatchHistory&) = delete;
+    ~PatchHistory() { clear(); }
+
     // A new step after the ones done so far; the steps that were undone are gone.
-    void push(PatchStep step);
-    // The last step done, while it is the newest (nothing undone since), for a gesture that goes on.
-    PatchStep* openTop() { return done_ == steps_.size() && done_ > 0 ? &steps_.back() : nullptr; }
-    // Takes back the newest step (a gesture that ended where it began).
+    void push(StepName name, std::optional<OriginChange> origin, const FieldChanges& fields,
+              std::unique_ptr<StepExtras> extras = nullptr);
+    // Whether the last step done is the newest (nothing undone since), for a gesture that goes on.
+    bool topOpen() const { return done_ == count_ && done_ > 0; }
+    // The open newest step's fields, as the gesture that goes on has changed them so far.
+    void changeTop(const FieldChanges& fields);
+    // Takes back the open newest step (a gesture that ended where it began).
     void dropTop();
 
-    // The step that undo takes back, or redo does again; null when there is none.
-    const PatchStep* undoStep() const { return done_ > 0 ? &steps_[done_ - 1] : nullptr; }
-    const PatchStep* redoStep() const { return done_ < steps_.size() ? &steps_[done_] : nullptr; }
+    // The step that undo takes back, or redo does again; none when there is none.
+    std::optional<PatchStep> undoStep() const;
+    std::optional<PatchStep> redoStep() const;
     // Moves over the step that undoStep or redoStep named.
-    void stepBack() { --done_; }
-    void stepForward() { ++done_; }
+    void stepBack();
+    void stepForward();
     // Leaves out the step that undoStep or redoStep named (one that can no longer be taken).
     void dropUndoStep();
     void dropRedoStep();
 
-    void clear() {
-        steps_.clear();
-        done_ = 0;
-    }
-    std::size_t size() const { return steps_.size(); }
+    void clear();
+    std::size_t size() const { return count_; }
 
 private:
-    std::deque<PatchStep> steps_;
-    std::size_t done_ = 0; // steps_[0, done_) are done, the rest undone
+    struct Record;
+    Record read(std::size_t at) const;
+    // Where the record that ends at `end` begins.
+    std::size_t startBefore(std::size_t end) const;
+    void append(const StepName& name, const std::optional<OriginChange>& origin, const FieldChanges& fields,
+                StepExtras* extras);
+    // Leaves out the records in bytes [from, to), with their extras.
+    void erase(std::size_t from, std::size_t to);
+
+    std::deque<std::uint8_t> bytes_; // the steps' records, oldest first
+    std::size_t count_ = 0;
+    std::size_t done_ = 0;    // the first done_ steps are done, the rest undone
+    std::size_t doneEnd_ = 0; // where the done steps' records end in bytes_
 };
 
 } // namespace tambrel

@@ -93,7 +93,7 @@ void SoundDesign::OfferLastSession(const Session& last) {
     if (last.memory != origin_)
         origin = OriginChange{static_cast<std::int8_t>(last.memory), static_cast<std::int8_t>(origin_)};
     // Undone, the start-up gives way to the last run.
-    history_.push({{StepKind::StartUp}, origin, ChangedFields(last.patch, known_), std::move(extras)});
+    history_.push({StepKind::StartUp}, origin, ChangedFields(last.patch, known_), std::move(extras));
     changed();
 }
 
@@ -170,7 +170,7 @@ void SoundDesign::settle() {
     // and after it undo to the panel as it was.
     leaveComparison();
     gesture_.reset();
-    history_.push({ControlStep(std::string(*outside)), std::nullopt, ChangedFields(known_, now), nullptr});
+    history_.push(ControlStep(std::string(*outside)), std::nullopt, ChangedFields(known_, now));
     known_ = now;
     changed();
 }
@@ -185,16 +185,18 @@ void SoundDesign::absorb() {
     if (!gesture_) return;
     const PatchSnapshot now = SnapshotOf(panel_);
     if (SamePatch(now, known_)) return;
-    if (PatchStep* top = gesture_->stepped ? history_.openTop() : nullptr) {
-        top->fields = ChangedFields(gesture_->start, now);
-        if (top->fields.empty()) {
+    if (gesture_->stepped && history_.topOpen()) {
+        const FieldChanges fields = ChangedFields(gesture_->start, now);
+        if (fields.empty()) {
             // Back where the gesture began: no step.
             history_.dropTop();
             gesture_->stepped = false;
+        } else {
+            history_.changeTop(fields);
         }
     } else {
         gesture_->start = known_;
-        history_.push({ControlStep(gesture_->control), std::nullopt, ChangedFields(known_, now), nullptr});
+        history_.push(ControlStep(gesture_->control), std::nullopt, ChangedFields(known_, now));
         gesture_->stepped = true;
     }
     known_ = now;
@@ -205,8 +207,8 @@ void SoundDesign::commit(StepName name, std::optional<OriginChange> origin, std:
     gesture_.reset();
     if (origin && origin->before == origin->after) origin.reset();
     const PatchSnapshot now = SnapshotOf(panel_);
-    auto fields = ChangedFields(known_, now);
-    if (!fields.empty() || origin || extras) history_.push({name, origin, std::move(fields), std::move(extras)});
+    const FieldChanges fields = ChangedFields(known_, now);
+    if (!fields.empty() || origin || extras) history_.push(name, origin, fields, std::move(extras));
     known_ = now;
     changed();
 }
@@ -246,7 +248,7 @@ void SoundDesign::Undo() {
     settle();
     gesture_.reset();
     if (comparing_) return Compare(); // back to the edited panel
-    const PatchStep* step = history_.undoStep();
+    const auto step = history_.undoStep();
     if (!step) return;
     if (take(*step, StepWay::Back))
         history_.stepBack();
@@ -258,7 +260,7 @@ void SoundDesign::Undo() {
 void SoundDesign::Redo() {
     settle();
     gesture_.reset();
-    const PatchStep* step = history_.redoStep();
+    const auto step = history_.redoStep();
     if (!step) return;
     leaveComparison();
     if (take(*step, StepWay::Forward))
@@ -271,13 +273,13 @@ void SoundDesign::Redo() {
 std::optional<std::string> SoundDesign::UndoLabel() const {
     if (const auto outside = outsideChange(SnapshotOf(panel_))) return StepLabelOf(std::string(*outside));
     if (comparing_) return "Compare with memory " + std::to_string(origin_);
-    if (const auto* step = history_.undoStep()) return TextOf(step->name);
+    if (const auto step = history_.undoStep()) return TextOf(step->name);
     return std::nullopt;
 }
 
 std::optional<std::string> SoundDesign::RedoLabel() const {
     if (outsideChange(SnapshotOf(panel_))) return std::nullopt; // it becomes the newest step
-    if (const auto* step = history_.redoStep()) return TextOf(step->name);
+    if (const auto step = history_.redoStep()) return TextOf(step->name);
     return std::nullopt;
 }
 

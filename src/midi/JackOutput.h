@@ -77,6 +77,8 @@ public:
     void closeInput();
     // False once the input's connection went with its server.
     bool inputAlive() const { return inputOpen_ && !connection_.serverGone(); }
+    // The client's connection, for the port watches to list through from their threads.
+    JackPorts& connection() { return connection_; }
 
 private:
     struct Queue;

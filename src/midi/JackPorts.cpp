@@ -4,6 +4,7 @@
 #include <jack/midiport.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace tambrel {
@@ -46,18 +47,21 @@ jack_client_t* JackPorts::client() {
     });
     if (othersToFree) return nullptr; // tried again at the next list, once they are freed
     jack_status_t status{};
-    client_ = jack_client_open(clientName_.c_str(), JackNoStartServer, &status);
-    if (!client_) return nullptr;
+    jack_client_t* opened = jack_client_open(clientName_.c_str(), JackNoStartServer, &status);
+    if (!opened) return nullptr;
     serverGone_ = false;
     // Only a flag: the callback runs on a thread of the library's, as a signal handler would.
     jack_on_shutdown(
-        client_, [](void* self) { static_cast<JackPorts*>(self)->serverGone_ = true; }, this);
+        opened, [](void* self) { static_cast<JackPorts*>(self)->serverGone_ = true; }, this);
+    std::lock_guard lent(lending_);
+    client_ = opened;
     return client_;
 }
 
 void JackPorts::disconnect() {
     if (!client_) return;
     std::lock_guard lock(gConnectionsMutex);
+    std::lock_guard lent(lending_);
     jack_client_close(client_);
     client_ = nullptr;
     serverGone_ = false;
@@ -67,16 +71,56 @@ std::optional<std::vector<std::string>> JackPorts::list() { return portsOf(JackP
 
 std::optional<std::vector<std::string>> JackPorts::listSources() { return portsOf(JackPortIsOutput); }
 
-std::optional<std::vector<std::string>> JackPorts::portsOf(unsigned long flags) {
-    jack_client_t* jack = client();
-    if (!jack) return std::nullopt;
+namespace {
+
+std::vector<std::string> PortsOf(jack_client_t* jack, unsigned long flags) {
     std::vector<std::string> names;
-    if (const char** ports = jack_get_ports(jack, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
-        for (const char** p = ports; *p; ++p)
-            names.emplace_back(*p);
+    // All ports of that direction, their type compared here: a type pattern would be compiled into
+    // a regular expression at every list, tens of kilobytes of tables.
+    if (const char** ports = jack_get_ports(jack, nullptr, nullptr, flags)) {
+        for (const char** p = ports; *p; ++p) {
+            // Null when the port went away since the list was made.
+            const jack_port_t* port = jack_port_by_name(jack, *p);
+            const char* type = port ? jack_port_type(port) : nullptr;
+            if (type && std::strcmp(type, JACK_DEFAULT_MIDI_TYPE) == 0) names.emplace_back(*p);
+        }
         jack_free(static_cast<void*>(ports));
     }
     return names;
+}
+
+} // namespace
+
+std::optional<std::vector<std::string>> JackPorts::portsOf(unsigned long flags) {
+    jack_client_t* jack = client();
+    if (!jack) return std::nullopt;
+    return PortsOf(jack, flags);
+}
+
+std::optional<std::vector<std::string>> JackPorts::lentPortsOf(unsigned long flags) {
+    std::lock_guard lent(lending_);
+    if (!client_ || serverGone_) return std::nullopt;
+    auto names = PortsOf(client_, flags);
+    // A server that went away while listing answered with nothing: JACK is not there, not empty.
+    if (serverGone_) return std::nullopt;
+    return names;
+}
+
+SharedJackPorts::SharedJackPorts(std::string clientName, JackPorts* shared)
+    : shared_(shared), own_(std::move(clientName)) {}
+
+std::optional<std::vector<std::string>> SharedJackPorts::list() { return portsOf(JackPortIsInput); }
+
+std::optional<std::vector<std::string>> SharedJackPorts::listSources() { return portsOf(JackPortIsOutput); }
+
+std::optional<std::vector<std::string>> SharedJackPorts::portsOf(unsigned long flags) {
+    if (shared_) {
+        if (auto names = shared_->lentPortsOf(flags)) {
+            own_.disconnect();
+            return names;
+        }
+    }
+    return own_.portsOf(flags);
 }
 
 } // namespace tambrel

@@ -14,7 +14,7 @@ namespace tambrel {
 // so that the user-interface thread sleeps while nothing happens; while `everyTick` says so (the
 // output waits for a port that is listed but refused it), it reports every listing, so that the
 // port is tried again. The MIDI objects that list the ports are made on that thread and used
-// there only: never the ones that send.
+// there only: never the ones that send, but for JACK's client, which it only lists through.
 class PortWatch {
 public:
     using Lister = std::function<PortLists()>;

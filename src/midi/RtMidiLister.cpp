@@ -5,6 +5,7 @@
 
 #include "midi/RtMidiApis.h"
 #ifdef TAMBREL_HAVE_JACK
+#include "midi/JackOutput.h"
 #include "midi/JackPorts.h"
 #endif
 
@@ -29,17 +30,18 @@ struct RtMidiLister::System {
     }
     int listsUntilRetry = 0;
 #ifdef TAMBREL_HAVE_JACK
-    std::unique_ptr<JackPorts> jack; // JACK's list without a client that runs in every cycle
+    std::unique_ptr<SharedJackPorts> jack; // JACK's list without a client that runs in every cycle
 #endif
 };
 
-RtMidiLister::RtMidiLister(std::string clientName, ListedPorts listed)
-    : clientName_(std::move(clientName)), listed_(listed) {
+RtMidiLister::RtMidiLister(std::string clientName, ListedPorts listed, JackOutput* jack)
+    : clientName_(std::move(clientName)), listed_(listed), jack_(jack) {
     for (auto api : rtmidi::ApisToTry()) {
         auto system = std::make_unique<System>();
         system->api = api;
 #ifdef TAMBREL_HAVE_JACK
-        if (api == RtMidi::UNIX_JACK) system->jack = std::make_unique<JackPorts>(clientName_);
+        if (api == RtMidi::UNIX_JACK)
+            system->jack = std::make_unique<SharedJackPorts>(clientName_, jack_ ? &jack_->connection() : nullptr);
 #endif
         systems_.push_back(std::move(system));
     }

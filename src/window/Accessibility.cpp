@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "window/DormantAccessibility.h"
 #include "window/PianoKeyboard.h"
 #include "window/Widgets.h"
 
@@ -147,6 +148,7 @@ private:
 };
 
 QAccessibleInterface* PanelAccessible(const QString&, QObject* object) {
+    if (AccessibilityDormant()) return nullptr; // a stand-in for now
     if (auto* slider = dynamic_cast<PanelSlider*>(object)) return new SliderAccessible(slider);
     if (auto* option = dynamic_cast<PanelOption*>(object)) return new OptionAccessible(option);
     if (auto* keyboard = dynamic_cast<PianoKeyboard*>(object)) return new KeyboardAccessible(keyboard);

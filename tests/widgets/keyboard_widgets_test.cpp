@@ -20,6 +20,7 @@
 #include "support/Keys.h"
 #include "support/Rig.h"
 #include "support/WindowBack.h"
+#include "window/DormantAccessibility.h"
 #include "window/KeyboardView.h"
 #include "window/Messages.h"
 #include "window/MonitorWindow.h"
@@ -274,6 +275,35 @@ TEST_F(KeyboardWidgetTest, SlidersTellTheValueTheySendAndModeButtonsAreRadioButt
         EXPECT_EQ(option->state().checked, std::string(name) == "oIdle") << name;
     }
     EXPECT_EQ(window.widget("sA2")->accessibleName(), "Oscillator 2, VCA Envelope, A");
+}
+
+// The panel starts with its widgets' interfaces dormant; a screen reader that starts to listen
+// (the platform then tells the toolkit so) gets every full interface, the panel's own among them.
+TEST(DormantAccessibility, StandInsWhileNobodyListensTheFullInterfacesOnceAssistiveTechnologyDoes) {
+    KeepAccessibilityDormant();
+    const auto wake = qScopeGuard([] { QAccessible::setActive(true); });
+    Rig rig;
+    PanelWindow window{rig.panel};
+    ASSERT_TRUE(AccessibilityDormant());
+    for (const char* name : {"sA", "oIdle", "Command1"}) {
+        QAccessibleInterface* standIn = QAccessible::queryAccessibleInterface(window.widget(name));
+        ASSERT_NE(standIn, nullptr) << name;
+        EXPECT_EQ(standIn->role(), QAccessible::NoRole) << name;
+        EXPECT_TRUE(standIn->text(QAccessible::Name).isEmpty()) << name;
+    }
+
+    QAccessible::setActive(true);
+    EXPECT_FALSE(AccessibilityDormant());
+    QAccessibleInterface* attack = QAccessible::queryAccessibleInterface(window.widget("sA"));
+    ASSERT_NE(attack->valueInterface(), nullptr);
+    EXPECT_EQ(attack->role(), QAccessible::Slider);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window.widget("oIdle"))->role(), QAccessible::RadioButton);
+    QAccessibleInterface* randomize = QAccessible::queryAccessibleInterface(window.widget("Command1"));
+    EXPECT_EQ(randomize->role(), QAccessible::Button);
+    EXPECT_EQ(randomize->text(QAccessible::Name), "Randomize");
+    // A widget made after the panel woke gets its full interface at once.
+    QPushButton later(QStringLiteral("Later"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&later)->role(), QAccessible::Button);
 }
 
 TEST(ComputerKeysSetting, OnAtFirstAndRemembered) {

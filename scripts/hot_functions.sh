@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Writes cmake/hot_functions.txt: the panel's own functions that run while it starts and is played
+# the common way (a box clicked, undo and redo, a key, a slider, Randomize, a Recall, an undo
+# history grown full), as the
+# program's symbols. The link puts these together at the start of the program's code, so that the
+# pages the panel runs lie side by side and the code it seldom runs (the memories window, the
+# monitor, the patch files, errors) stays on pages it never touches: the system loads a program's
+# pages around each one it runs, so scattered code costs the panel memory for all of it.
+#
+# Run it after a change that renames or adds much of what the start runs; a name that is gone
+# costs nothing but its place. It runs the panel under valgrind's callgrind on a private X display
+# and JACK server (a few minutes).
+#
+# Usage: scripts/hot_functions.sh [BUILD_DIR]    (default build-test)
+set -u
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+build=$(cd "${1:-build-test}" && pwd)
+out=$here/../cmake/hot_functions.txt
+command -v valgrind >/dev/null || { echo "hot_functions.sh needs valgrind" >&2; exit 2; }
+export E2E_DEADLINE=0 E2E_JACK_PERIOD=1024
+source "$here/../tests/e2e/e2e_lib.sh"
+
+profile=$(mktemp -d)
+trap 'rm -rf "$profile"' RETURN
+# The rig copies the program it starts: a small starter runs the copy of the panel beside it under
+# callgrind, so that the bank and settings stay the run's own.
+cat >"$profile/tambrel" <<STARTER
+#!/usr/bin/env bash
+cp "$build/bin/tambrel" "\$(dirname "\$0")/tambrel.profiled"
+exec valgrind --tool=callgrind --callgrind-out-file="$profile/callgrind.out" --dump-instr=no \\
+    "\$(dirname "\$0")/tambrel.profiled" "\$@" 2>"$profile/valgrind.log"
+STARTER
+chmod +x "$profile/tambrel"
+e2e_setup "$profile/tambrel" "$build/bin/tambrel_jack_capture"
+E2E_BANK_FILE=$(e2e_fresh_panel_bank)
+E2E_SETTLE=5 E2E_CLICK_GAP=1 e2e_run_start
+press() { xdotool key --delay 0 "$1"; sleep 1; }
+for _ in 1 2 3 4; do E2E_CLICK_GAP=1 e2e_click 22 230; done # the "Global" Saw box
+press ctrl+z
+press ctrl+shift+z
+E2E_CLICK_GAP=1 e2e_click 25 115                            # a slider's track
+E2E_CLICK_GAP=1 e2e_click "$(e2e_key_x 24)" "$E2E_KEY_Y"    # a key
+E2E_CLICK_GAP=1 e2e_click 584 426                           # "Randomize"
+E2E_CLICK_GAP=1 e2e_click 652 44                            # "Recall 0"
+# A long session's undo history: full, its oldest steps going (the box clicked 5,100 times).
+xdotool mousemove --window "$E2E_WIN" 22 230
+xdotool click --repeat 5100 --delay 5 1
+# Until the panel has worked through the clicks (its time on the processor stands still), then it
+# ends and callgrind writes what it saw.
+cpu() { awk '{ print $14 + $15 }' "/proc/$E2E_APP_PID/stat"; }
+last=-1
+for _ in $(seq 120); do
+    now=$(cpu)
+    [[ $now == "$last" ]] && break
+    last=$now
+    sleep 2
+done
+_e2e_stop "$E2E_APP_PID" TERM 600
+E2E_APP_PID=""
+e2e_run_finish
+[[ -s $profile/callgrind.out ]] || e2e_fail "callgrind wrote no profile: $(tail -3 "$profile/valgrind.log")"
+
+# The functions callgrind saw run in the program itself, by their symbols (callgrind names them
+# demangled; nm gives both spellings in the same order).
+awk '/^c?ob=\(/ { id = $1; sub(/^c?ob=/, "", id); if (NF > 1) obj[id] = $2; if ($1 ~ /^ob=/) in_program = obj[id] ~ /tambrel\.profiled$/; next }
+     /^c?fn=\(/ { id = $1; sub(/^c?fn=/, "", id); name = $0; sub(/^c?fn=\([0-9]+\) ?/, "", name)
+                  if (name != "") fn[id] = name; if ($1 ~ /^fn=/ && in_program) print fn[id] }' \
+    "$profile/callgrind.out" | sort -u >"$profile/ran.txt"
+paste -d '\t' <(nm --defined-only "$build/bin/tambrel") <(nm -C --defined-only "$build/bin/tambrel") |
+    awk -F '\t' 'FNR == NR { ran[$0] = 1; next }
+        { split($1, m, " "); d = $2; sub(/^[0-9a-f]+ . /, "", d); if (m[2] ~ /^[tTwW]$/ && (d in ran)) print m[3] }' \
+        "$profile/ran.txt" - | sort -u >"$out"
+echo "$(wc -l <"$out") functions in $out"

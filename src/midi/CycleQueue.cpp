@@ -2,7 +2,7 @@
 
 namespace tambrel {
 
-CycleQueue::CycleQueue(std::size_t capacity) : timed_(capacity) { atOnce_.reserve(capacity); }
+CycleQueue::CycleQueue(std::size_t timed, std::size_t atOnce) : timed_(timed) { atOnce_.reserve(atOnce); }
 
 namespace {
 

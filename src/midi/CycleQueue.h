@@ -34,7 +34,10 @@ struct QueuedMessage {
 // room is fixed when it is made: the callback never allocates.
 class CycleQueue {
 public:
-    explicit CycleQueue(std::size_t capacity);
+    // Room for `timed` timed messages and `atOnce` messages sent at once.
+    CycleQueue(std::size_t timed, std::size_t atOnce);
+    // Room for `capacity` of each.
+    explicit CycleQueue(std::size_t capacity) : CycleQueue(capacity, capacity) {}
 
     // Takes a message handed over; false when there is no room (it then waits where it was, and
     // nothing it would settle has changed).

@@ -2,7 +2,6 @@
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
-#include <jack/ringbuffer.h>
 #include <jack/transport.h>
 
 #include <chrono>
@@ -10,14 +9,18 @@
 #include <thread>
 
 #include "midi/InputReceiver.h"
+#include "midi/MessageRing.h"
 #include "midi/QueueRoom.h"
 
 namespace tambrel {
 
 namespace {
 
-constexpr std::size_t kQueueMessages = 4096;
-constexpr std::size_t kQueueBytes = kQueueMessages * sizeof(QueuedMessage);
+// What the process callback keeps waiting for their frames: the timed messages of the steps under
+// way (a step hands over its Note On and Note Off), and the messages sent at once that one cycle
+// writes. A burst larger than that waits in the ring, and goes out over the next cycles in order.
+constexpr std::size_t kWaitingTimed = 128;
+constexpr std::size_t kWaitingAtOnce = 256;
 
 std::int64_t SteadyNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -39,15 +42,9 @@ int Sync(jack_transport_state_t state, jack_position_t*, void* arg) {
 } // namespace
 
 struct JackOutput::Queue {
-    Queue() : ring(jack_ringbuffer_create(kQueueBytes)), waiting(kQueueMessages) {}
-    ~Queue() {
-        if (ring) jack_ringbuffer_free(ring);
-    }
-    Queue(const Queue&) = delete;
-    Queue& operator=(const Queue&) = delete;
-    jack_ringbuffer_t* ring;
+    MessageRing ring;
     // The process callback's alone once the client is active.
-    CycleQueue waiting;
+    CycleQueue waiting{kWaitingTimed, kWaitingAtOnce};
 };
 
 // The messages of one cycle that pass through, in the order (and so the frames) they came in, and
@@ -119,7 +116,7 @@ bool JackOutput::open(const std::string& portName) {
     // Every port gets a client of its own: nothing of the last connection stays.
     if (active_ || connection_.serverGone()) close();
     jack_client_t* client = connection_.client();
-    if (!client || !queue_->ring) return false;
+    if (!client) return false;
     if (!activate() || jack_connect(client, jack_port_name(port_), portName.c_str()) != 0) {
         close();
         return false;
@@ -147,7 +144,7 @@ bool JackOutput::activate() {
     // The process callback does not run yet: the queue is the sender's alone. What is left in it
     // is passed over rather than cleared: clearing writes the whole ring, and so the memory of a
     // queue sized for a burst would be held from the start.
-    jack_ringbuffer_read_advance(queue_->ring, jack_ringbuffer_read_space(queue_->ring));
+    queue_->ring.skipAll();
     queue_->waiting.clear();
     client_ = client;
     sent_ = 0;
@@ -172,8 +169,7 @@ bool JackOutput::sendAt(const std::uint8_t* bytes, std::size_t length, std::int6
     message.length = static_cast<std::uint8_t>(length);
     for (std::size_t i = 0; i < length; ++i)
         message.bytes[i] = bytes[i];
-    if (jack_ringbuffer_write_space(queue_->ring) < sizeof message) return false;
-    jack_ringbuffer_write(queue_->ring, reinterpret_cast<const char*>(&message), sizeof message);
+    if (!queue_->ring.push(message)) return false;
     ++sent_;
     return true;
 }
@@ -182,7 +178,7 @@ int JackOutput::Process(jack_nframes_t frames, void* arg) {
     auto& self = *static_cast<JackOutput*>(arg);
     void* buffer = jack_port_get_buffer(self.port_, frames);
     jack_midi_clear_buffer(buffer);
-    jack_ringbuffer_t* ring = self.queue_->ring;
+    MessageRing& ring = self.queue_->ring;
     CycleQueue& waiting = self.queue_->waiting;
     self.readTransport(frames);
     self.clockSteps_.begin(frames, self.grid_.cycle().frameRate);
@@ -198,10 +194,9 @@ int JackOutput::Process(jack_nframes_t frames, void* arg) {
         if (receiver) self.readInput(in, frames, cycle, *receiver);
     }
     if (frames > 0) thru.endNoteUpTo(frames - 1);
-    while (jack_ringbuffer_read_space(ring) >= sizeof message) {
-        jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&message), sizeof message);
+    while (ring.peek(message)) {
         if (!waiting.take(message)) break;
-        jack_ringbuffer_read_advance(ring, sizeof message);
+        ring.pop();
     }
     const std::size_t written = waiting.writeCycle(
         [&] {
@@ -348,7 +343,7 @@ bool JackOutput::openInput(const std::string& source, InputReceiver& receiver) {
     closeInput();
     if (connection_.serverGone()) closeClient();
     jack_client_t* client = connection_.client();
-    if (!client || !queue_->ring) return false;
+    if (!client) return false;
     jack_port_t* from = jack_port_by_name(client, source.c_str());
     if (!from || jack_port_is_mine(client, from)) return false;
     if (!active_ && !activate()) {

@@ -36,14 +36,25 @@ public:
     std::size_t capacity() const { return capacity_; }
     // When the newest message was recorded; the clock's epoch when none was.
     std::chrono::steady_clock::time_point newest() const {
-        return total_ == 0 ? std::chrono::steady_clock::time_point{} : ring_[(total_ - 1) % capacity_].time;
+        return total_ == 0 ? std::chrono::steady_clock::time_point{} : ring_[(total_ - 1) % capacity_].sent().time;
     }
 
 private:
+    // A message as the record keeps it, in 12 bytes: the moment in two halves, so that nothing
+    // pads it, and the message's 31 bits beside whether it was delivered.
+    struct Kept {
+        std::uint32_t timeLow;
+        std::uint32_t timeHigh;
+        std::uint32_t word;
+        static Kept Of(const SentMessage& sent) noexcept;
+        SentMessage sent() const noexcept;
+    };
+    static_assert(sizeof(Kept) == 12);
+
     std::size_t capacity_;
     // Grows to its capacity as messages come, so a panel that sends little keeps little; from
     // then on the oldest is written over.
-    std::vector<SentMessage> ring_;
+    std::vector<Kept> ring_;
     std::uint64_t total_ = 0;
 };
 

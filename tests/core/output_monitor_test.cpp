@@ -36,6 +36,22 @@ TEST(MonitorTap, KeepsTheLastMessagesInOrderAndReadsFromAMark) {
     EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](auto& a, auto& b) { return a.time < b.time; }));
 }
 
+TEST(MonitorTap, KeepsEachMessagesMomentToTheTickAndWhetherItWasDelivered) {
+    MonitorTap tap(2);
+    // A step's note due later than now is recorded at its due moment, exactly.
+    const auto due = std::chrono::steady_clock::now() + std::chrono::hours(24 * 365) + std::chrono::nanoseconds(7);
+    tap.record(0xEF7F7F, true, due);
+    tap.record(0x7F7FB0, false);
+    const auto sent = tap.since(0);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].time, due);
+    EXPECT_EQ(sent[0].message, 0xEF7F7Fu);
+    EXPECT_TRUE(sent[0].delivered);
+    EXPECT_EQ(sent[1].message, 0x7F7FB0u);
+    EXPECT_FALSE(sent[1].delivered);
+    EXPECT_EQ(tap.newest(), sent[1].time);
+}
+
 TEST(MonitorTap, RecordsWhatTheOutputSendsAndWhetherItWentAnywhere) {
     FakePortSystem system;
     system.lists = {Jack({"j:0", "j:1"})};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -8,6 +9,7 @@
 
 #include "midi/CycleQueue.h"
 #include "midi/FrameOffset.h"
+#include "midi/MessageRing.h"
 #include "midi/TimedSender.h"
 #include "support/MidiBytes.h"
 
@@ -286,6 +288,86 @@ TEST(CycleQueue, AFullBufferOrAFullQueueKeepsTheRestInOrder) {
     const JackCycle next{kCycle.startNs + kCycle.periodNs, kCycle.periodNs, kCycle.frames};
     EXPECT_EQ(Cycle(queue, next), (std::vector<Written>{{0, 0x90}, {0, 0x80}}));
     EXPECT_TRUE(queue.empty());
+}
+
+// The ring to the process callback gives back every message as it was handed over, in order.
+bool Same(const QueuedMessage& a, const QueuedMessage& b) {
+    return a.dueNs == b.dueNs && a.length == b.length && a.grid == b.grid &&
+           std::memcmp(a.bytes.data(), b.bytes.data(), a.length) == 0;
+}
+
+TEST(MessageRing, GivesBackEachKindOfMessageWholeAndInOrderAcrossTheRingsEnd) {
+    const GridPoint step{GridPoint::Kind::StepStart, 4, 7, 1'234'567'890'123};
+    const GridPoint end{GridPoint::Kind::NoteEnd, 1, 0xFFFF'FFFFu, -3};
+    const QueuedMessage kinds[] = {
+        {kDueAtOnce, 3, {0xB0, 10, 127}},     {kDueAtOnce, 2, {0xC0, 5}}, {kDueAtOnce, 1, {0xF8}},
+        {Due(1'333'333), 3, {0x90, 60, 64}},  {-1, 3, {0x80, 60, 64}},    {Due(0), 3, {0x90, 61, 64}, step},
+        {kDueAtOnce, 3, {0x80, 61, 64}, end},
+    };
+    // A small ring, so that the messages straddle its end in every way over a few laps.
+    MessageRing ring(64);
+    std::size_t pushed = 0, taken = 0;
+    QueuedMessage out;
+    for (int lap = 0; lap < 40; ++lap) {
+        while (ring.push(kinds[pushed % std::size(kinds)]))
+            ++pushed;
+        for (int i = 0; i < 3 && ring.peek(out); ++i, ++taken) {
+            QueuedMessage again;
+            ASSERT_TRUE(ring.peek(again)); // stays until popped
+            ASSERT_TRUE(Same(again, out));
+            ring.pop();
+            ASSERT_TRUE(Same(out, kinds[taken % std::size(kinds)])) << "message " << taken;
+        }
+    }
+    while (ring.peek(out)) {
+        ASSERT_TRUE(Same(out, kinds[taken++ % std::size(kinds)]));
+        ring.pop();
+    }
+    EXPECT_EQ(taken, pushed);
+    EXPECT_GT(pushed, 100u);
+    EXPECT_FALSE(ring.push({kDueAtOnce, 4, {1, 2, 3}})); // longer than a short message
+}
+
+TEST(MessageRing, HoldsABurstOf4096MessagesSentAtOnceIn16KiB) {
+    MessageRing ring;
+    EXPECT_LE(ring.capacity(), 16u * 1024);
+    for (int i = 0; i < 4096; ++i)
+        ASSERT_TRUE(ring.push({kDueAtOnce, 3, {0xB0, std::uint8_t(i / 128), std::uint8_t(i % 128)}})) << i;
+    EXPECT_FALSE(ring.push({kDueAtOnce, 1, {0xF8}}));
+    QueuedMessage out;
+    ASSERT_TRUE(ring.peek(out));
+    ring.pop();
+    EXPECT_TRUE(ring.push({kDueAtOnce, 1, {0xF8}})); // the room one message left
+    ring.skipAll();
+    EXPECT_FALSE(ring.peek(out));
+}
+
+TEST(MessageRing, AReaderOnAnotherThreadGetsEveryMessageInOrder) {
+    MessageRing ring(256);
+    constexpr int kCount = 200'000;
+    std::thread writer([&] {
+        for (int i = 0; i < kCount;) {
+            const auto n = static_cast<std::uint32_t>(i);
+            const QueuedMessage m{i % 3 ? kDueAtOnce : std::int64_t{i},
+                                  3,
+                                  {std::uint8_t(n & 0x7F), std::uint8_t(n >> 7 & 0x7F), std::uint8_t(n >> 14)}};
+            if (ring.push(m))
+                ++i;
+            else
+                std::this_thread::yield();
+        }
+    });
+    int next = 0;
+    QueuedMessage out;
+    while (next < kCount) {
+        if (!ring.peek(out)) continue;
+        const int n = out.bytes[0] | out.bytes[1] << 7 | out.bytes[2] << 14;
+        ASSERT_EQ(n, next);
+        ASSERT_EQ(out.dueNs, next % 3 ? kDueAtOnce : std::int64_t{next});
+        ring.pop();
+        ++next;
+    }
+    writer.join();
 }
 
 } // namespace

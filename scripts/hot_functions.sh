@@ -21,17 +21,17 @@ export E2E_DEADLINE=0 E2E_JACK_PERIOD=1024
 source "$here/../tests/e2e/e2e_lib.sh"
 
 profile=$(mktemp -d)
-trap 'rm -rf "$profile"' RETURN
 # The rig copies the program it starts: a small starter runs the copy of the panel beside it under
 # callgrind, so that the bank and settings stay the run's own.
 cat >"$profile/tambrel" <<STARTER
 #!/usr/bin/env bash
 cp "$build/bin/tambrel" "\$(dirname "\$0")/tambrel.profiled"
-exec valgrind --tool=callgrind --callgrind-out-file="$profile/callgrind.out" --dump-instr=no \\
+exec valgrind --tool=callgrind --callgrind-out-file="$profile/callgrind.%p" --dump-instr=no \\
     "\$(dirname "\$0")/tambrel.profiled" "\$@" 2>"$profile/valgrind.log"
 STARTER
 chmod +x "$profile/tambrel"
 e2e_setup "$profile/tambrel" "$build/bin/tambrel_jack_capture"
+trap '_e2e_cleanup; [[ -n ${KEEP_PROFILE:-} ]] || rm -rf "$profile"' EXIT
 E2E_BANK_FILE=$(e2e_fresh_panel_bank)
 E2E_SETTLE=5 E2E_CLICK_GAP=1 e2e_run_start
 press() { xdotool key --delay 0 "$1"; sleep 1; }
@@ -58,16 +58,25 @@ done
 _e2e_stop "$E2E_APP_PID" TERM 600
 E2E_APP_PID=""
 e2e_run_finish
-[[ -s $profile/callgrind.out ]] || e2e_fail "callgrind wrote no profile: $(tail -3 "$profile/valgrind.log")"
+# A process the panel forks writes a profile of its own: the panel's is the largest.
+panel_profile=$(ls -S "$profile"/callgrind.* 2>/dev/null | head -n 1)
+[[ -n $panel_profile ]] && grep -q '^totals:' "$panel_profile" ||
+    e2e_fail "callgrind wrote no whole profile: $(tail -3 "$profile/valgrind.log")"
 
 # The functions callgrind saw run in the program itself, by their symbols (callgrind names them
-# demangled; nm gives both spellings in the same order).
-awk '/^c?ob=\(/ { id = $1; sub(/^c?ob=/, "", id); if (NF > 1) obj[id] = $2; if ($1 ~ /^ob=/) in_program = obj[id] ~ /tambrel\.profiled$/; next }
+# demangled; nm gives both spellings in the same order). Callgrind may not name the program's
+# object for the code this list placed first ("???"): only names the program has count anyway.
+awk '/^c?ob=\(/ { id = $1; sub(/^c?ob=/, "", id); if (NF > 1) obj[id] = $2; if ($1 ~ /^ob=/) in_program = obj[id] ~ /(tambrel\.profiled|\?\?\?)$/; next }
      /^c?fn=\(/ { id = $1; sub(/^c?fn=/, "", id); name = $0; sub(/^c?fn=\([0-9]+\) ?/, "", name)
                   if (name != "") fn[id] = name; if ($1 ~ /^fn=/ && in_program) print fn[id] }' \
-    "$profile/callgrind.out" | sort -u >"$profile/ran.txt"
+    "$panel_profile" | sort -u >"$profile/ran.txt"
 paste -d '\t' <(nm --defined-only "$build/bin/tambrel") <(nm -C --defined-only "$build/bin/tambrel") |
     awk -F '\t' 'FNR == NR { ran[$0] = 1; next }
         { split($1, m, " "); d = $2; sub(/^[0-9a-f]+ . /, "", d); if (m[2] ~ /^[tTwW]$/ && (d in ran)) print m[3] }' \
-        "$profile/ran.txt" - | sort -u >"$out"
-echo "$(wc -l <"$out") functions in $out"
+        "$profile/ran.txt" - | sort -u >"$profile/hot.txt"
+# The start alone runs some 600 of the panel's functions: far fewer means callgrind named them by
+# address only (it could not read the program's symbols), and the list would be worse than none.
+found=$(wc -l <"$profile/hot.txt")
+((found >= 400)) || e2e_fail "only $found of the functions that ran were found in the program; $out is left as it was"
+mv "$profile/hot.txt" "$out"
+echo "$found functions in $out"

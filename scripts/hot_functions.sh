@@ -11,7 +11,7 @@
 # costs nothing but its place. It runs the panel under valgrind's callgrind on a private X display
 # and JACK server (a few minutes).
 #
-# Usage: scripts/hot_functions.sh [BUILD_DIR]    (default build-test)
+# Usage: scripts/hot_functions.sh [BUILD_DIR]    (default build-test; KEEP_PROFILE=1 keeps callgrind's files)
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=$(cd "${1:-build-test}" && pwd)

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <vector>
 
 namespace tambrel {
 namespace {
@@ -50,10 +51,8 @@ public:
 
     QPainterPath outline(std::span<const QPointF> points) {
         const QLineF forwardStart = side(points, false);
-        std::array<QPointF, 3> back{};
-        for (std::size_t i = 0; i < points.size() && i < back.size(); ++i)
-            back[i] = points[points.size() - 1 - i];
-        side(std::span<const QPointF>(back.data(), points.size()), true);
+        const std::vector<QPointF> back(points.rbegin(), points.rend());
+        side(back, true);
         if (!forwardStart.isNull()) join(points.front(), forwardStart, Join::Square);
         return path_;
     }

@@ -6,7 +6,7 @@
 #                          AppStream metainfo)
 set -euo pipefail
 
-build_packages=(cmake make g++ pkg-config qt6-base-dev librtmidi-dev libxcb-xkb-dev)
+build_packages=(cmake make g++ pkg-config qt6-base-dev librtmidi-dev libxcb-xkb-dev libx11-dev)
 test_packages=(procps libgtest-dev libgmock-dev jackd2 libjack-jackd2-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
                desktop-file-utils appstream jack-midi-clock)
 

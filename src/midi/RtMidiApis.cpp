@@ -1,6 +1,6 @@
 #include "midi/RtMidiApis.h"
 
-#include <filesystem>
+#include <unistd.h>
 
 namespace tambrel::rtmidi {
 
@@ -42,8 +42,9 @@ std::optional<unsigned> PortIndexNow(RtMidi& midi, const PortRef& port) {
 }
 
 bool MayBeReachable(RtMidi::Api api) {
-    std::error_code error;
-    return api != RtMidi::LINUX_ALSA || std::filesystem::exists("/dev/snd/seq", error);
+    // Asked of the system directly: the panel runs nothing else of the file-system library as
+    // it starts, and would keep its code in memory for this one question.
+    return api != RtMidi::LINUX_ALSA || ::access("/dev/snd/seq", F_OK) == 0;
 }
 
 } // namespace tambrel::rtmidi

@@ -1,8 +1,10 @@
 #include "panel/NumericText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace tambrel {
@@ -66,16 +68,34 @@ bool IsHuge(const std::string& number) {
     return place + exponent > 0;
 }
 
+// The panel reads a number as it starts (the Note Offset box's text) and then at the user's pace:
+// whole numbers of up to 15 digits, the usual ones, are read and rounded here, so that the maths
+// and number-reading libraries' code stays out of a panel that reads only those. The whole
+// digits of `digits`, when it is nothing but up to 15 digits (exact in a double).
+std::optional<double> WholeDigits(std::string_view digits) {
+    if (digits.empty() || digits.size() > 15) return std::nullopt;
+    std::int64_t whole = 0;
+    for (char c : digits) {
+        if (!IsDigit(c)) return std::nullopt;
+        whole = whole * 10 + (c - '0');
+    }
+    return static_cast<double>(whole);
+}
+
 template <typename Int> Int RoundTo(double value) {
     if (std::isnan(value)) return 0;
-    double whole = std::floor(value);
-    const double fraction = value - whole;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
     constexpr double lowest = std::numeric_limits<Int>::min();
     constexpr double highest = std::numeric_limits<Int>::max();
-    if (whole <= lowest) return std::numeric_limits<Int>::min();
-    if (whole >= highest) return std::numeric_limits<Int>::max();
-    return static_cast<Int>(whole);
+    if (value <= lowest) return std::numeric_limits<Int>::min();
+    if (value >= highest) return std::numeric_limits<Int>::max();
+    // Within the integer's range: the cast cuts toward zero, which is the floor unless the
+    // value is negative and has a fraction.
+    auto whole = static_cast<std::int64_t>(value);
+    if (static_cast<double>(whole) > value) --whole;
+    const double fraction = value - static_cast<double>(whole);
+    if (fraction > 0.5 || (fraction == 0.5 && (whole & 1) != 0)) ++whole;
+    return static_cast<Int>(std::clamp<std::int64_t>(whole, std::numeric_limits<Int>::min(),
+                                                     std::numeric_limits<Int>::max()));
 }
 
 } // namespace
@@ -90,6 +110,7 @@ double NumericTextValue(std::string_view text) {
     packed.resize(length);
     const bool negative = packed[0] == '-';
     const std::size_t start = (packed[0] == '-' || packed[0] == '+') ? 1 : 0;
+    if (const auto whole = WholeDigits(std::string_view(packed).substr(start))) return negative ? -*whole : *whole;
     // from_chars, unlike strtod, does not follow the user's locale: "12.5" is twelve and a half
     // whatever the desktop's decimal separator.
     double value = 0.0;

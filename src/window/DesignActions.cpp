@@ -13,6 +13,7 @@
 #include "design/Mutation.h"
 #include "memory/StoreRecall.h"
 #include "panel/Layout.h"
+#include "window/CaptionUpkeep.h"
 #include "window/PanelStyle.h"
 
 namespace tambrel {
@@ -104,7 +105,7 @@ void DesignActions::install() { qApp->installEventFilter(this); }
 
 void DesignActions::refreshCaption() {
     const std::string tail = tail_ ? tail_() : std::string();
-    window_.setWindowTitle(QString::fromStdString(PanelCaption(design_.CaptionState(), output_()) + tail));
+    SetCaption(window_, QString::fromStdString(PanelCaption(design_.CaptionState(), output_()) + tail));
 }
 
 void DesignActions::refresh() {

@@ -8,8 +8,6 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 
-#include <cmath>
-
 namespace tambrel {
 namespace {
 
@@ -22,7 +20,7 @@ constexpr int kLabelSpacing = 4;   // between a check box or an option button an
 
 PanelStyle::PanelStyle(double scale) : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), scale_(scale) {}
 
-int PanelStyle::scaled(int pixels) const { return static_cast<int>(std::lround(pixels * scale_)); }
+int PanelStyle::scaled(int pixels) const { return RoundedPixels(pixels * scale_); }
 
 int PanelStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     if (metric == PM_CheckBoxLabelSpacing || metric == PM_RadioButtonLabelSpacing) return scaled(kLabelSpacing);
@@ -36,7 +34,7 @@ double PanelScale(const QWidget& widget) {
     return style ? style->scale() : 1.0;
 }
 
-int Scaled(int pixels, const QWidget& widget) { return static_cast<int>(std::lround(pixels * PanelScale(widget))); }
+int Scaled(int pixels, const QWidget& widget) { return RoundedPixels(pixels * PanelScale(widget)); }
 
 QRect PanelStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
                                  const QWidget* widget) const {

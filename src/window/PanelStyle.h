@@ -28,6 +28,15 @@ private:
     double scale_;
 };
 
+// Pixels to the nearest whole one, a half away from zero: what the panel's sizes are rounded
+// with at every scale. Worked out here rather than by the maths library, whose code the panel
+// would keep in memory for this alone.
+constexpr int RoundedPixels(double pixels) {
+    const int whole = static_cast<int>(pixels); // toward zero
+    const double fraction = pixels - whole;
+    return fraction >= 0.5 ? whole + 1 : fraction <= -0.5 ? whole - 1 : whole;
+}
+
 // The scale at which `widget` is drawn: its style's, 1 for another style.
 double PanelScale(const QWidget& widget);
 // A length in pixels of the panel at 100 %, at the scale `widget` is drawn at.

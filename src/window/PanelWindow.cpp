@@ -6,7 +6,6 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
-#include <cmath>
 
 #include "panel/ControlNames.h"
 #include "window/Accessibility.h"
@@ -58,7 +57,7 @@ void ApplyPanelLook(int percent) {
     const double scale = percent / 100.0;
     QApplication::setStyle(new PanelStyle(scale));
     QFont font = QApplication::font();
-    font.setPixelSize(static_cast<int>(std::lround(kFontPixels * scale)));
+    font.setPixelSize(RoundedPixels(kFontPixels * scale));
     QApplication::setFont(font);
 }
 
@@ -68,7 +67,7 @@ QRect ToPixels(const Rect& t) {
 
 QRect ToPixels(const Rect& twips, double scale) {
     const QRect at100 = ToPixels(twips);
-    auto s = [scale](int pixels) { return static_cast<int>(std::lround(pixels * scale)); };
+    auto s = [scale](int pixels) { return RoundedPixels(pixels * scale); };
     return {s(at100.left()), s(at100.top()), s(at100.width()), s(at100.height())};
 }
 

@@ -9,7 +9,6 @@
 #include <QToolTip>
 
 #include <algorithm>
-#include <cmath>
 
 #include "window/PanelStyle.h"
 #include "window/PanelWindow.h"
@@ -197,7 +196,7 @@ void PianoKeyboard::paintKey(QPainter& painter, const Key& key, bool pressed, bo
     const KeyColours& colours = key.black ? kBlack : kWhite;
     painter.fillRect(key.at, pressed ? colours.sounding : colours.face);
     const double scale = PanelScale(*this);
-    const int line = std::max(1, static_cast<int>(std::lround(scale)));
+    const int line = std::max(1, RoundedPixels(scale));
     painter.setPen(QPen(QColor(kOutline), line == 1 ? 0 : line));
     painter.setBrush(Qt::NoBrush);
     const int half = line / 2;

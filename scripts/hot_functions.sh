@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes cmake/hot_functions.txt: the panel's own functions that run while it starts and is played
 # the common way (a box clicked, undo and redo, a key, a slider, Randomize, a Recall, an undo
-# history grown full), as the
+# history grown full, a MIDI port that comes and goes, the tips of a key, a memory button and a
+# slider), as the
 # program's symbols. The link puts these together at the start of the program's code, so that the
 # pages the panel runs lie side by side and the code it seldom runs (the memories window, the
 # monitor, the patch files, errors) stays on pages it never touches: the system loads a program's
@@ -42,6 +43,14 @@ E2E_CLICK_GAP=1 e2e_click 25 115                            # a slider's track
 E2E_CLICK_GAP=1 e2e_click "$(e2e_key_x 24)" "$E2E_KEY_Y"    # a key
 E2E_CLICK_GAP=1 e2e_click 584 426                           # "Randomize"
 E2E_CLICK_GAP=1 e2e_click 652 44                            # "Recall 0"
+# The pointer rests on a key, a memory button and a slider long enough for their tips.
+for place in "$(e2e_key_x 24) $E2E_KEY_Y" "652 44" "25 115"; do
+    xdotool mousemove --window "$E2E_WIN" $place
+    sleep 2
+done
+# Another program's MIDI port comes and goes: the port watch tells the panel.
+timeout 6 jack_midi_dump >/dev/null 2>&1
+sleep 4
 # A long session's undo history: full, its oldest steps going (the box clicked 5,100 times).
 xdotool mousemove --window "$E2E_WIN" 22 230
 xdotool click --repeat 5100 --delay 5 1
@@ -70,9 +79,13 @@ awk '/^c?ob=\(/ { id = $1; sub(/^c?ob=/, "", id); if (NF > 1) obj[id] = $2; if (
      /^c?fn=\(/ { id = $1; sub(/^c?fn=/, "", id); name = $0; sub(/^c?fn=\([0-9]+\) ?/, "", name)
                   if (name != "") fn[id] = name; if ($1 ~ /^fn=/ && in_program) print fn[id] }' \
     "$panel_profile" | sort -u >"$profile/ran.txt"
+# A function that ran may share its address with others the compiler found the same (one
+# section for all): every name at a hot address goes on the list.
 paste -d '\t' <(nm --defined-only "$build/bin/tambrel") <(nm -C --defined-only "$build/bin/tambrel") |
     awk -F '\t' 'FNR == NR { ran[$0] = 1; next }
-        { split($1, m, " "); d = $2; sub(/^[0-9a-f]+ . /, "", d); if (m[2] ~ /^[tTwW]$/ && (d in ran)) print m[3] }' \
+        { split($1, m, " "); d = $2; sub(/^[0-9a-f]+ . /, "", d); if (m[2] !~ /^[tTwW]$/) next
+          names[m[1]] = names[m[1]] " " m[3]; if (d in ran) hot[m[1]] = 1 }
+        END { for (a in hot) { n = split(names[a], list, " "); for (i = 1; i <= n; i++) print list[i] } }' \
         "$profile/ran.txt" - | sort -u >"$profile/hot.txt"
 # The start alone runs some 600 of the panel's functions: far fewer means callgrind named them by
 # address only (it could not read the program's symbols), and the list would be worse than none.

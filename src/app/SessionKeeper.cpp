@@ -1,9 +1,10 @@
 #include "app/SessionKeeper.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -54,8 +55,10 @@ private:
             pending_.reset();
             writing_ = true;
             lock.unlock();
-            std::error_code ignored; // a folder that cannot be made is told by the write
-            std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ignored);
+            // A folder that cannot be made is told by the write. Made by the toolkit, whose file
+            // code the panel runs anyway, rather than the file-system library's, which would stay
+            // in memory for this call alone.
+            QDir().mkpath(QFileInfo(QString::fromStdString(path_)).path());
             auto problem = WriteSessionFile(path_, session);
             lock.lock();
             writing_ = false;

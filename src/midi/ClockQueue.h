@@ -1,11 +1,11 @@
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstddef>
 #include <optional>
 
 #include "midi/MidiClockListener.h"
+#include "midi/QueueRoom.h"
 
 namespace tambrel {
 
@@ -31,7 +31,7 @@ public:
     std::optional<ClockMessage> take() noexcept;
 
 private:
-    std::array<ClockMessage, kCapacity> ring_{};
+    QueueRoom<ClockMessage> ring_{kCapacity}; // 32 KB, backed only as clocks come
     std::atomic<std::size_t> head_{0}; // the next to take
     std::atomic<std::size_t> tail_{0}; // the next to put
     int wakeFd_ = -1;

@@ -93,8 +93,6 @@ std::optional<int> MemoryNumber(const QString& text) {
 } // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
-    // The panel as it is usually started, with nothing asked: the defaults, without the parser.
-    if (arguments.size() <= 1) return {};
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Tambrel controller: the control panel of the Tambrel synthesizer voice.\n"

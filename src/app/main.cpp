@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     RtMidiLister::QuietenMidiLibraries();
     // The whole command line is read before the toolkit starts: help, version, the port list and
     // a usage error need no window system.
-    const CommandLine early = ParseCommandLine(ArgumentsOf(argc, argv));
+    // Started as usual, with nothing asked: the defaults, without the parser's code.
+    const CommandLine early = argc > 1 ? ParseCommandLine(ArgumentsOf(argc, argv)) : CommandLine{};
     if (early.exitCode) return Leave(early);
     if (early.patchCommand) return RunPatchCommandOnBankInUse(*early.patchCommand, argc, argv);
     if (early.listOutputs || early.listInputs) {

@@ -27,8 +27,10 @@ bench_floor_measure() {
     _e2e_stop "$pid" TERM 50
 }
 
-# bench_floor_done: the capture leaves before the run's server does.
+# bench_floor_done: the capture leaves, then the run's server.
 bench_floor_done() {
     _e2e_stop "$E2E_CAPTURE_PID" TERM 50
     E2E_CAPTURE_PID=""
+    _e2e_stop "$E2E_JACKD_PID" TERM 100
+    E2E_JACKD_PID=""
 }

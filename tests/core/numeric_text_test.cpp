@@ -47,6 +47,10 @@ TEST(NumericText, ReadsTheLeadingDecimalNumberAndRoundsHalvesToEven) {
         {"0.00001E-400", 0, 0},
         {"2147483647.5", std::numeric_limits<std::int32_t>::max(), 32767},
         {"32766.5", 32766, 32766},
+        // Whole numbers of up to 15 digits are read apart from the rest: the same either side.
+        {"000000000000048", 48, 48},
+        {"0000000000000048", 48, 48},
+        {"-2147483648.5", std::numeric_limits<std::int32_t>::min(), -32768},
     };
     for (const auto& c : cases) {
         const double value = NumericTextValue(c.text);

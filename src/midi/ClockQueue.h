@@ -32,8 +32,8 @@ public:
 
 private:
     QueueRoom<ClockMessage> ring_{kCapacity}; // 32 KB, backed only as clocks come
-    std::atomic<std::size_t> head_{0}; // the next to take
-    std::atomic<std::size_t> tail_{0}; // the next to put
+    std::atomic<std::size_t> head_{0};        // the next to take
+    std::atomic<std::size_t> tail_{0};        // the next to put
     int wakeFd_ = -1;
 };
 

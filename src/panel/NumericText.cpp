@@ -1,6 +1,5 @@
 #include "panel/NumericText.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -94,8 +93,8 @@ template <typename Int> Int RoundTo(double value) {
     if (static_cast<double>(whole) > value) --whole;
     const double fraction = value - static_cast<double>(whole);
     if (fraction > 0.5 || (fraction == 0.5 && (whole & 1) != 0)) ++whole;
-    return static_cast<Int>(std::clamp<std::int64_t>(whole, std::numeric_limits<Int>::min(),
-                                                     std::numeric_limits<Int>::max()));
+    // Strictly inside the range, the nearest integer is within it too.
+    return static_cast<Int>(whole);
 }
 
 } // namespace
